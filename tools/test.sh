@@ -4,8 +4,8 @@
 #   2. the end-to-end tests: the real binary under Xvfb, and the real MIDI path in a
 #      throw-away qemu guest with a real kernel (label "vm")
 #   3. the unit and component tests again under AddressSanitizer+UBSan and ThreadSanitizer
-#   4. short libFuzzer runs over the firmware file check and the command-line reader, and the transfer and start-up
-#      benchmarks
+#   4. short libFuzzer runs over the firmware file check and the command-line reader, and the transfer,
+#      USB transfer (against amidi, in the guest) and start-up benchmarks
 #   5. the packages (tools/package.sh): the Debian package is checked, installed, started
 #      and removed; the Windows build runs under Wine (its windows, closing, unattended use
 #      from a command prompt, and its MIDI output on a simulated pedal port's bad days), and
@@ -21,12 +21,25 @@ midivm="$root/../shared/midi-vm/run-in-midi-vm"
 
 # The GUI tests need an X display: after installing what is missing, the script runs
 # itself again on a private Xvfb display, which is gone when it ends.
+# Each stage's time is printed as it ends ("-- NAME: N s"), from the script's own start.
+stage() {   # name of the stage that starts now
+    local now
+    now=$(date +%s)
+    [ -z "${stage_name:-}" ] || echo "-- $stage_name: $((now - stage_start)) s (total $((now - FIRMHOLD_TEST_START)) s)"
+    stage_name=$1 stage_start=$now
+    [ -z "$1" ] || echo "== $1"
+}
+
 if [ -z "${FIRMHOLD_ON_XVFB:-}" ]; then
+    export FIRMHOLD_TEST_START=$(date +%s)
+    stage "installing what is missing"
     "$root/tools/install-deps.sh" --tests
+    stage ""
     FIRMHOLD_ON_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 
 if [ -z "${FIRMHOLD_SKIP_VM:-}" ]; then
+    stage "preparing the MIDI guest"
     "$midivm" --prepare --xvfb
 fi
 
@@ -50,6 +63,7 @@ windows_unit_tests() {
     configure_and_build windows-tests -DCMAKE_BUILD_TYPE=Release -DFIRMHOLD_BUILD_BENCH=OFF \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
         -DFIRMHOLD_WINDOWS_DEPS="$root/build/windows-deps/prefix" -DCMAKE_CROSSCOMPILING_EMULATOR="$wine64"
+    stage "the unit and component tests as a Windows program under Wine"
     (
         fail() { echo "FAIL: $*" >&2; exit 1; }
         source "$root/tests/support/wine.sh"
@@ -63,12 +77,13 @@ windows_unit_tests() {
     )
 }
 
-echo "== unit and component tests"
+stage "building the release tree"
 configure_and_build release
+stage "unit and component tests"
 run_ctest release -j "$jobs" -LE vm
 
 if [ -z "${FIRMHOLD_SKIP_VM:-}" ]; then
-    echo "== end-to-end tests in the MIDI guest"
+    stage "end-to-end tests in the MIDI guest"
     # One run each: a timing miss is a miss. The bounds leave room for a loaded host.
     # The byte-exact UART runs (label "long") need a quiet host: FIRMHOLD_LONG_UART=1 adds them.
     long=(-LE long)
@@ -77,42 +92,51 @@ if [ -z "${FIRMHOLD_SKIP_VM:-}" ]; then
 fi
 
 if [ -z "${FIRMHOLD_SKIP_PACKAGES:-}" ]; then
-    echo "== the Debian package: build, check, install, start, remove"
+    stage "the Debian package: build, check, install, start, remove"
     "$root/tools/package.sh" deb
     "$root/tests/packaging/deb_package_test.sh" "$root"/build/packages/firmhold_*_amd64.deb
     if [ -z "${FIRMHOLD_SKIP_WINE:-}" ]; then
-        echo "== the Windows build under Wine, in a brand-new Wine prefix as a new machine has"
+        stage "the Windows build under Wine, in a brand-new Wine prefix as a new machine has"
         "$root/tools/package.sh" windows
         rm -rf "$root/build/wine-prefix"
         "$root/tests/packaging/windows_wine_test.sh" "$root"/build/packages/Firmhold-*-windows-x64.zip \
             "$root/build/wine-prefix"
-        echo "== the Windows build's MIDI output under Wine, on a simulated pedal port"
+        stage "the Windows build's MIDI output under Wine, on a simulated pedal port"
         "$root/tests/packaging/windows_port_test.sh" "$root"/build/packages/Firmhold-*-windows-x64.zip \
             "$root/build/wine-prefix" "$root/build/release/tests/e2e/drive_panel" "$root/build/wine-mid-transfer.png"
-        echo "== the unit and component tests as a Windows program under Wine"
+        stage "building the unit and component tests for Windows"
         windows_unit_tests
     fi
 fi
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+stage "building under AddressSanitizer + UndefinedBehaviorSanitizer"
 configure_and_build asan -DFIRMHOLD_SANITIZER=address
+stage "AddressSanitizer + UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
     run_ctest asan -j "$jobs" -LE "vm|e2e"
 
-echo "== ThreadSanitizer"
+stage "building under ThreadSanitizer"
 configure_and_build tsan -DFIRMHOLD_SANITIZER=thread
+stage "ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
     run_ctest tsan -j "$jobs" -LE "vm|e2e"
 
-echo "== fuzzing the firmware file check and the command-line reader"
+stage "fuzzing the firmware file check and the command-line reader"
 CC=clang CXX=clang++ configure_and_build fuzz -DFIRMHOLD_FUZZ_ONLY=ON
 run_ctest fuzz -L fuzz
 
-echo "== transfer benchmark"
+stage "transfer benchmark"
 "$root/build/release/bench/TransferBenchmark" --benchmark_min_time=0.2
 
-echo "== start-up benchmark (against a minimal window built in the same tree; host load: $(cut -d' ' -f1-3 /proc/loadavg))"
+if [ -z "${FIRMHOLD_SKIP_VM:-}" ]; then
+    stage "USB transfer benchmark in the MIDI guest (against amidi; host load: $(cut -d' ' -f1-3 /proc/loadavg))"
+    "$root/bench/usb_transfer_benchmark.sh" "$midivm" "$root/build/release/src/Firmhold_artefacts/RelWithDebInfo/Firmhold" \
+        "$root/build/release/tests/e2e/list_midi_outputs" "$root/src/firmware/CorvaneChorus_1.1.01_R272.syx"
+fi
+
+stage "start-up benchmark (against a minimal window built in the same tree; host load: $(cut -d' ' -f1-3 /proc/loadavg))"
 "$root/build/release/bench/startup_benchmark" 7
 
-echo "== all tests passed"
+stage ""
+echo "== all tests passed in $(($(date +%s) - FIRMHOLD_TEST_START)) s"

@@ -2,10 +2,13 @@
 # Runs inside the MIDI guest with the serial UART ("Serial MIDI 1"): Firmhold sends the
 # built-in image unattended; with "interfere", once it holds the port, another program
 # tries to play notes to the same port through the sequencer (aplaymidi) and through the
-# raw device (amidi), once a second for 10 s. Prints each attempt's exit status, then
-# Firmhold's.
-#   vm_uart_inside.sh FIRMHOLD LISTER NOTES_FILE interfere|quiet
-app=$1 lister=$2 notes=$3 mode=$4
+# raw device (amidi), once a second for 10 s; with "held", once the driver has taken all
+# but the image's last HOLD_BEFORE bytes, Firmhold is stopped for 15 s (SIGSTOP, then
+# SIGCONT): its sending thread is held longer than the driver's own buffer lasts while the
+# UART sends that buffer and then idles, and what is left no longer fills it again. Prints
+# each attempt's exit status, then Firmhold's.
+#   vm_uart_inside.sh FIRMHOLD LISTER NOTES_FILE interfere|held|quiet [IMAGE_SIZE HOLD_BEFORE]
+app=$1 lister=$2 notes=$3 mode=$4 image_size=${5:-0} hold_before=${6:-0}
 exec 2>&1
 
 n=$("$lister" | grep -n -x "Serial MIDI 1" | cut -d: -f1)
@@ -18,14 +21,30 @@ echo "outputid $n, sequencer port $seqport, raw device $hw"
 midivm-helper time "$app" --autoupdate --outputid "$n" 2>/tmp/firmhold.err &
 pid=$!
 
-if [ "$mode" = interfere ]; then
-    # Once the port is open (the kernel then names its owner), and not before: a program
-    # that had it first would rightly keep Firmhold out.
+# Once the port is open (the kernel then names its owner), and not before: a program that
+# had it first would rightly keep Firmhold out.
+if [ "$mode" != quiet ]; then
     i=0
     while ! grep -q "Owner PID" "/proc/asound/card$card/midi0"; do
         i=$((i + 1)); [ $i -gt 600 ] && { echo "the port was never opened"; break; }; sleep 0.05
     done
     echo "port held: $(grep "Owner PID" "/proc/asound/card$card/midi0" | tr -s ' ')"
+fi
+
+if [ "$mode" = held ]; then
+    owner=$(awk '/Owner PID/ {print $NF; exit}' "/proc/asound/card$card/midi0")
+    # What the driver has taken from the raw buffer so far.
+    taken() { awk '/Tx bytes/ {print $NF; exit}' "/proc/asound/card$card/midi0"; }
+    until [ "$(taken)" -ge $((image_size - hold_before)) ]; do
+        grep -q "Owner PID" "/proc/asound/card$card/midi0" || break
+        usleep 20000
+    done
+    kill -STOP "$owner" && echo "stopped $owner with $(taken) bytes taken by the driver"
+    sleep 15
+    kill -CONT "$owner" && echo "continued $owner"
+fi
+
+if [ "$mode" = interfere ]; then
     i=0
     while [ $i -lt 10 ]; do
         i=$((i + 1))

@@ -8,6 +8,10 @@
 #              the sequencer and through the raw device, once a second for 10 s: every try
 #              is refused, Firmhold exits 0 and the bytes that left the UART are the
 #              release file
+#   held       Firmhold stopped for 15 s with the image's last 20 KB still to go, longer
+#              than the driver's own 32 KiB buffer lasts (the UART then idles): it exits 0
+#              with every byte of the release file on the wire, or exits 1 with "Update
+#              failed"; never 0 with bytes missing
 #   loaded     both host cores kept busy (the emulated UART then drains slower than MIDI's
 #              rate): Firmhold exits 0 with every byte of the release file on the wire, or
 #              exits 1 with "Update failed" on standard error; never 0 with bytes missing
@@ -24,7 +28,7 @@ cp "$here/vm_uart_inside.sh" "$work/inside.sh"
 printf 'MThd\0\0\0\6\0\0\0\1\0\140MTrk\0\0\0\14\0\220\74\100\30\200\74\0\0\377\57\0' > "$work/notes.mid"
 
 case $mode in
-    interfere) inside=interfere ;;
+    interfere|held) inside=$mode ;;
     loaded)
         inside=quiet
         for _ in 1 2; do bash -c 'while :; do :; done' & burners+=($!); done ;;
@@ -34,10 +38,13 @@ esac
 set +e
 "$midivm" --xvfb --timeout 400 --uart "$work/wire.bin" --uart-rate 3125 \
     --include "$work" --tool "$app" --tool "$lister" \
-    -- /bin/sh "$work/inside.sh" "$app" "$lister" "$work/notes.mid" "$inside" 2>&1 | tee "$work/log"
+    -- /bin/sh "$work/inside.sh" "$app" "$lister" "$work/notes.mid" "$inside" "$(stat -c %s "$release")" 20000 2>&1 | tee "$work/log"
 status=${PIPESTATUS[0]}
 set -e
 [ ${#burners[@]} -eq 0 ] || kill "${burners[@]}"
+if [ "$mode" = held ]; then
+    grep -q "^continued " "$work/log" || fail "Firmhold was not stopped and continued in the middle of the image"
+fi
 [ "$status" -eq 0 ] || fail "the guest run ended with $status"
 
 firmhold=$(sed -n 's/^firmhold exit \([0-9]*\)$/\1/p' "$work/log")

@@ -3,8 +3,8 @@
 # described in vm_usb_faults_test.sh). Prints what it measured as "== " lines for the host
 # script, and each Firmhold run's standard error as "LABEL| " lines.
 #   vm_usb_faults_inside.sh MODE FIRMHOLD LISTER DRIVER IMAGE [OFFSETS...]
-# IMAGE is the file the close mode sends; the other modes send the built-in image, and
-# IMAGE is a copy of it, read only for its size.
+# IMAGE is the file the close and pulls-file modes send; the other modes send the built-in
+# image, and IMAGE is a copy of it, read only for its size.
 mode=$1 app=$2 lister=$3 driver=$4 image=$5
 shift 5
 exec 2>&1
@@ -16,6 +16,8 @@ received_file=/results/usbmidi.bin
 image_size=$(stat -c %s "$image")
 title="Corvane Chorus version"
 [ "$mode" = close ] && title="$(basename "$image" .syx) version"
+file=""
+[ "$mode" = pulls-file ] && file="$image"
 # An unattended run that hangs is ended after this, so that the runs after it still happen.
 run_guard=20
 
@@ -139,15 +141,15 @@ busy)
     autoupdate free
     ;;
 
-pulls)
-    # One pull per offset, each followed by a replug, and a run of the built-in image each time.
+pulls|pulls-file)
+    # One pull per offset, each followed by a replug, and a run of the image each time.
     k=0
     for offset in "$@"; do
         k=$((k + 1))
         wait_for_port 15 > /dev/null || die "pull$k: the device did not come back"
         base=$(received)
         watch_for_pull
-        autoupdate "pull$k"
+        autoupdate "pull$k" ${file:+--file "$file"}
         end=$(now)
         if was_pulled 5; then
             pulled=$(cat /tmp/pulled)

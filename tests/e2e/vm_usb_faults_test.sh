@@ -13,6 +13,7 @@
 #              back in, one unattended run each: every run ends by itself within 3 s with
 #              exit status 1 and "Update failed: the device was disconnected", and what
 #              reached the device is the start of the image
+#   pulls-file the same with a file of 20 KB messages, pulled inside messages
 #   close      a file of 20 KB messages, the device pulled inside a message and the window
 #              closed at once, several times: every process is gone within 5.2 s of the
 #              close, with exit status 1 or 2 (1 only for "the device was disconnected")
@@ -42,12 +43,18 @@ case $mode in
     # message; 232000: 11 KB before the end. The device leaves the bus only once its side
     # has read the count, and takes what is in flight by then (up to 6 KB past it, seen
     # with amidi's large writes): the last pull must still come before the last byte.
-    pulls) offsets=(5 700 4099 60000 121606 180000 232000)
+    pulls) offsets=(${FIRMHOLD_PULL_OFFSETS:-5 700 4099 60000 121606 180000 232000})
+           usb+=(--usb-midi-unplug-after "$(IFS=,; echo "${offsets[*]}")" --usb-midi-replug-after 1500) ;;
+    # Inside the 1st, 2nd, 4th, 6th and 9th messages of 20 KB (which start at 9 + 20000 k),
+    # the last one 65 KB before the end.
+    pulls-file) python3 "$here/make_test_image.py" "$work/file20k.syx" 20000 10
+           image=$work/file20k.syx
+           offsets=(${FIRMHOLD_PULL_OFFSETS:-30 20500 70000 110000 170000})
            usb+=(--usb-midi-unplug-after "$(IFS=,; echo "${offsets[*]}")" --usb-midi-replug-after 1500) ;;
     close) python3 "$here/make_test_image.py" "$work/file20k.syx" 20000 10
            image=$work/file20k.syx
            # Inside the 1st, 2nd, 3rd and 7th messages of 20 KB (which start at 9 + 20000 k).
-           offsets=(10000 20500 45000 130000)
+           offsets=(${FIRMHOLD_CLOSE_OFFSETS:-10000 20500 45000 130000})
            usb+=(--usb-midi-unplug-after "$(IFS=,; echo "${offsets[*]}")" --usb-midi-replug-after 1500) ;;
     last-byte) usb+=(--usb-midi-unplug-after "$size,$size,$size" --usb-midi-replug-after 1500) ;;
     repress) usb+=(--usb-midi-unplug-after 100000 --usb-midi-replug-after 1500) ;;
@@ -82,8 +89,8 @@ busy)
     cmp "$got" "$release" || fail "once free: the device did not receive the image byte for byte"
     ;;
 
-pulls)
-    python3 - "$work/log" "$got" "$release" "${#offsets[@]}" <<'PY' || fail "a pull was not handled as it must be"
+pulls|pulls-file)
+    python3 - "$work/log" "$got" "$image" "${#offsets[@]}" <<'PY' || fail "a pull was not handled as it must be"
 import re, sys
 log, got, release, count = sys.argv[1:]
 data, image = open(got, "rb").read(), open(release, "rb").read()

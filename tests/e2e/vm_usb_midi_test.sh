@@ -4,12 +4,10 @@
 #
 #   vm_usb_midi_test.sh RUN_IN_MIDI_VM FIRMHOLD LISTER SENDER RELEASE_FILE MODE
 #
-#   transfer  three rounds of: a small image (start-up), amidi -s of the built-in image,
-#             and a third of 10 automatic updates with the built-in image; then 3 with
-#             a file of 20 KB messages and 3 sends of the built-in image by the
-#             windowless sender (the same interface and transfer). Every byte of every
-#             run arrives and every run exits 0, and the app's transfer time (median run
-#             less the median start-up) is at most 1.5 x the median of amidi's times
+#   transfer  10 automatic updates with the built-in image, 3 with a file of 20 KB
+#             messages and 3 sends of the built-in image by the windowless sender (the
+#             same interface and transfer): every byte of every run arrives and every run
+#             exits 0 (how fast, against amidi, is bench/usb_transfer_benchmark.sh's)
 #   transfer-loaded  5 automatic updates with the built-in image while two busy loops keep
 #             the host's cores loaded: every run exits 0 and every send, found in what the
 #             device received by its first message, is the image byte for byte (no time
@@ -94,7 +92,7 @@ runs=10 fileruns=3
 set +e
 "$midivm" --xvfb --timeout 500 --usb-midi "$work/got.syx" --usb-midi-name "Corvane Chorus" \
     --include "$work" --tool "$app" --tool "$lister" --tool "$sender" \
-    -- /bin/sh "$work/inside.sh" "$app" "$lister" "$sender" "$work/small.syx" "$work/builtin.syx" "$work/file20k.syx" $runs $fileruns 2>&1 | tee "$work/log"
+    -- /bin/sh "$work/inside.sh" test "$app" "$lister" "$sender" "$work/small.syx" "$work/builtin.syx" "$work/file20k.syx" $runs $fileruns 2>&1 | tee "$work/log"
 status=${PIPESTATUS[0]}
 set -e
 [ "$status" -eq 0 ] || fail "the guest run ended with $status"
@@ -110,31 +108,16 @@ bad=$(grep "^run .*: exit" "$work/log" | grep -v "exit 0$" || true)
 [ "$(grep -c "^run builtin: exit" "$work/log")" = "$runs" ] || fail "not every built-in run was made"
 [ -z "$bad" ] || fail "runs that did not exit 0: $bad"
 
-# What the device took, send by send: amidi's bytes are skipped (neither their content nor
-# their number is a reference: amidi's writes meet the kernel race), every other send must
-# be its image.
-python3 - "$work/log" "$work/got.syx" "$work/small.syx" "$release" "$work/file20k.syx" <<'PY' || fail "bytes of our runs differ from the images"
+# What the device took, send by send: every send must be its image.
+python3 - "$work/log" "$work/got.syx" "$release" "$work/file20k.syx" <<'PY' || fail "bytes of our runs differ from the images"
 import sys
-log, got, small, builtin, fileimage = sys.argv[1:]
-images = {k: open(f, "rb").read() for k, f in
-          (("small", small), ("builtin", builtin), ("amidi", builtin), ("file", fileimage), ("sender", builtin))}
+log, got, builtin, fileimage = sys.argv[1:]
+images = {k: open(f, "rb").read() for k, f in (("builtin", builtin), ("file", fileimage), ("sender", builtin))}
 data = open(got, "rb").read()
 sends = [l.split()[2] for l in open(log, errors="replace") if l.startswith("== send ")]
 at = 0
 for k, kind in enumerate(sends):
     image = images[kind]
-    if kind == "amidi":
-        # amidi may lose bytes, so its length is not known either: the next send starts
-        # where its whole image is found, past the first half of amidi's.
-        end = at + len(image)
-        if k + 1 < len(sends):
-            end = data.find(images[sends[k + 1]], at + len(image) // 2)
-            if end < 0 or end > at + len(image):
-                sys.exit("send %d (%s) is not whole right after amidi's" % (k + 2, sends[k + 1]))
-        if end != at + len(image):
-            print("amidi's send %d: %d bytes arrived of %d" % (k + 1, end - at, len(image)))
-        at = end
-        continue
     if data[at:at + len(image)] != image:
         sys.exit("send %d (%s) at byte %d differs from its image" % (k + 1, kind, at))
     at += len(image)
@@ -143,17 +126,6 @@ if at != len(data):
 print("ok: %d sends, %d bytes, each of ours byte for byte" % (len(sends), at))
 PY
 
-median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 times_of() { awk -v kind="$1" '/^== send / {k = $3} /midivm-time:/ && k == kind {print $2}' "$work/log" | tr '\n' ' '; }
-small_ms=$(times_of small) amidi_ms=$(times_of amidi) builtin_ms=$(times_of builtin)
-file_ms=$(times_of file) sender_ms=$(times_of sender)
-startup=$(echo "$small_ms" | median) amidi=$(echo "$amidi_ms" | median) app=$(echo "$builtin_ms" | median)
-transfer_ms=$(awk -v m="$app" -v s="$startup" 'BEGIN {printf "%.0f", m - s}')
-ratio=$(awk -v t="$transfer_ms" -v a="$amidi" 'BEGIN {printf "%.2f", t / a}')
-echo "start-up (small image): $small_ms ms, median $startup ms"
-echo "amidi -s of the built-in image: $amidi_ms ms, median $amidi ms"
-echo "built-in runs, start to exit: $builtin_ms ms, median $app ms; file runs: $file_ms ms"
-echo "windowless sender, built-in image, start to exit: $sender_ms ms (median $(awk -v m="$(echo "$sender_ms" | median)" -v a="$amidi" 'BEGIN {printf "%.2f", m / a}') x amidi)"
-echo "app transfer time (median run less median start-up): $transfer_ms ms = $ratio x amidi (limit 1.5 x)"
-awk -v r="$ratio" 'BEGIN {exit !(r <= 1.5)}' || fail "the transfer took $ratio x amidi's time, more than 1.5 x"
+echo "built-in runs, start to exit: $(times_of builtin) ms; file runs: $(times_of file) ms; windowless sender: $(times_of sender) ms"
 echo PASS

@@ -1,16 +1,18 @@
 #include "midi/SystemMidiOutput.h"
-#include "AlsaRawMidiOutputPort.h"
+#include "AlsaDrainedMidiOutputPort.h"
+#include "AlsaFedMidiOutputPort.h"
 #include "AlsaSequencerOutputPort.h"
 
 std::unique_ptr<MidiOutputPort> SystemMidiOutput::open (const juce::MidiDeviceInfo& device, juce::String& whyNot)
 {
     // The framework's sequencer output is non-blocking and says nothing of what it drops, so
     // ALSA is used directly: a port of a kernel sound card through its raw MIDI device, for
-    // this transfer alone and at the device's own pace; any other port (a program's, a
-    // virtual raw MIDI card's) through our own sequencer client, paced.
+    // this transfer alone and at the device's own pace (fed, for the serial driver that
+    // takes bytes only when written to); any other port (a program's, a virtual raw MIDI
+    // card's) through our own sequencer client, paced.
     const auto address = AlsaSequencerOutputPort::parseIdentifier (device.identifier);
 
-    if (! address.has_value())
+    if (!address.has_value())
     {
         whyNot = cannotOpen;
         return nullptr;
@@ -19,8 +21,13 @@ std::unique_ptr<MidiOutputPort> SystemMidiOutput::open (const juce::MidiDeviceIn
     // A raw device that cannot be opened (another program holds it) is not tried through
     // the sequencer: that would fail as well, or mix the other program's bytes into the
     // firmware.
-    if (const auto rawDevice = AlsaRawMidiOutputPort::findKernelRawMidiDevice (address->client, address->port, device.name))
-        return AlsaRawMidiOutputPort::open (*rawDevice, whyNot);
+    if (const auto raw = AlsaRawMidiDevice::findKernelDevice (address->client, address->port, device.name))
+    {
+        if (AlsaFedMidiOutputPort::driverTakesOnlyWhenWritten (raw->driver))
+            return AlsaFedMidiOutputPort::open (*raw, whyNot);
+
+        return AlsaDrainedMidiOutputPort::open (*raw, whyNot);
+    }
 
     return AlsaSequencerOutputPort::open (*address, device.name, whyNot);
 }
