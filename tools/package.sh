@@ -28,13 +28,9 @@ timed() {   # label, command...
 build_deb() {
     # Debian's own compiler and linker hardening, as a Debian build would use it.
     local flags
-    flags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)
-    (
-        eval "$flags"
-        export CFLAGS="$CPPFLAGS $CFLAGS" CXXFLAGS="$CPPFLAGS $CXXFLAGS" LDFLAGS
-        cmake -S "$root" -B "$root/build/deb" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-              -DFIRMHOLD_BUILD_TESTS=OFF -DFIRMHOLD_BUILD_BENCH=OFF >/dev/null
-    )
+    mapfile -t flags < <("$root/tools/debian-flags.sh")
+    cmake -S "$root" -B "$root/build/deb" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+          -DFIRMHOLD_BUILD_TESTS=OFF -DFIRMHOLD_BUILD_BENCH=OFF "${flags[@]}" >/dev/null
     cmake --build "$root/build/deb" -j "$jobs"
     (cd "$root/build/deb" && cpack -G DEB >/dev/null)
     rm -f "$out"/firmhold_*.deb

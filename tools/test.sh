@@ -78,7 +78,11 @@ windows_unit_tests() {
 }
 
 stage "building the release tree"
-configure_and_build release
+# With the Debian package's flags when the packages are built: its build then takes every
+# object from the compiler cache instead of compiling the framework once more.
+release_flags=()
+[ -n "${FIRMHOLD_SKIP_PACKAGES:-}" ] || mapfile -t release_flags < <("$root/tools/debian-flags.sh")
+configure_and_build release "${release_flags[@]}"
 stage "unit and component tests"
 run_ctest release -j "$jobs" -LE vm
 

@@ -10,8 +10,8 @@
 #              holder lets go, the next run delivers the image
 #   pulls      the device pulled at offsets spread over the built-in image (in the first
 #              message, inside messages, on a message boundary, near the end) and plugged
-#              back in, one unattended run each: every run ends by itself within 3 s with
-#              exit status 1 and "Update failed: the device was disconnected", and what
+#              back in, one unattended run each: every run ends by itself within 3 s of the
+#              pull with exit status 1 and "Update failed: the device was disconnected", and what
 #              reached the device is the start of the image
 #   pulls-file the same with a file of 20 KB messages, pulled inside messages
 #   close      a file of 20 KB messages, the device pulled inside a message and the window
@@ -113,8 +113,8 @@ for k, pull in pulls:
     at += session
     if run["exit"] != "1":
         bad.append("pull %s: exit status %s, not 1" % (k, run["exit"]))
-    if float(run["ms"]) > 3000:
-        bad.append("pull %s: the run took %s ms, more than 3 s" % (k, run["ms"]))
+    if pull["pull_to_exit"] == "-" or float(pull["pull_to_exit"]) > 3.0:
+        bad.append("pull %s: the run ended %s s after the pull, not within 3 s" % (k, pull["pull_to_exit"]))
     if "Update failed: the device was disconnected" not in errors:
         bad.append("pull %s: no \"Update failed: the device was disconnected\" on standard error" % k)
 if len(pulls) != int(count) or at != len(data):
