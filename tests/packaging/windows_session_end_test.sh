@@ -21,6 +21,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+[ -z "${KEEP_WORK:-}" ] || trap wine_stop EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 source "$here/../support/x11_windows.sh"
 source "$here/../support/wine.sh"
@@ -89,12 +90,12 @@ echo "ok: 'wineboot --end-session' after $taken_at_request bytes: Firmhold goes 
 ended_within 180000 || failing "the transfer had not ended 180 s after the session's request"
 [ "$end_status" = 0 ] || failing "the transfer ended with status $end_status, not 0"
 cmp -s "$out" "$release" || failing "the port took $(port_took) bytes that differ from the release file"
-calls=$(grep -o 'SetThreadExecutionState([0-9a-fA-F]*)' "$app_log" || true)
+calls=$(grep -o 'Call [A-Za-z0-9]*\.SetThreadExecutionState([0-9a-fA-F]\+)' "$app_log" | sed 's/^Call [A-Za-z0-9]*\.//' || true)
 echo "execution-state calls in Wine's trace: $(echo $calls)"
 [ "$(echo "$calls" | head -n1)" = "SetThreadExecutionState(80000001)" ] \
-    || failing "the transfer did not ask for ES_CONTINUOUS | ES_SYSTEM_REQUIRED first"
+    || failing "the transfer did not ask for ES_CONTINUOUS | ES_SYSTEM_REQUIRED first: $(echo $calls)"
 [ "$(echo "$calls" | grep -c .)" -ge 2 ] && echo "$calls" | tail -n1 | grep -q 'SetThreadExecutionState(8000' \
-    || failing "the execution state was not given back (ES_CONTINUOUS) at the end"
+    || failing "the execution state was not given back (ES_CONTINUOUS) at the end: $(echo $calls)"
 echo "ok: the port took the release file byte for byte, status 0"
 
 # --- no transfer: the session ends Firmhold as before ---------------------------------------------

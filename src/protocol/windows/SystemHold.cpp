@@ -14,10 +14,10 @@ struct SystemHold::Pimpl
 
     ~Pimpl()
     {
-        // Only a call with ES_CONTINUOUS replaces a continuous state; the requirements
-        // that were there before are asked for again with it (none on a fresh thread).
-        const EXECUTION_STATE kept = previous & (ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED | ES_AWAYMODE_REQUIRED);
-        SetThreadExecutionState (ES_CONTINUOUS | kept);
+        // Only a call with ES_CONTINUOUS replaces a continuous state. A previous state
+        // without it held nothing lasting (its other flags were one-off resets of the idle
+        // timers), so ES_CONTINUOUS alone gives it back.
+        SetThreadExecutionState ((previous & ES_CONTINUOUS) != 0 ? previous : ES_CONTINUOUS);
     }
 
     const EXECUTION_STATE previous;
