@@ -6,7 +6,7 @@
 #     Firmhold ends with status 0; the transfer's thread asks Windows to keep the system
 #     running (SetThreadExecutionState with ES_CONTINUOUS | ES_SYSTEM_REQUIRED, in Wine's
 #     trace of the run) and gives the state back at its end;
-#   - the same request with no transfer running: Firmhold ends as it always has, status 0.
+#   - the same request with no transfer running: Firmhold ends as it always has.
 #   windows_session_end_test.sh Firmhold-VERSION-windows-x64.zip WINEPREFIX
 # WINEPREFIX is created when it is new.
 set -euo pipefail
@@ -104,7 +104,9 @@ find_window "$title" 120 >/dev/null || failing "no window"
 sleep 1
 "$wine64" wineboot --end-session >"$work/wineboot.log" 2>&1 || true
 ended_within 10000 || failing "idle, Firmhold was still running 10 s after the session asked to end"
-[ "$end_status" = 0 ] || failing "idle, the session's end gave status $end_status, not 0"
-grep -q ' longmsg ' "$log" 2>/dev/null && failing "idle, something was sent"
-echo "ok: idle, the session's end ends Firmhold, status 0"
+# Its windows agree (the framework's answer), and wineboot then ends the process itself,
+# which Wine does with SIGKILL (137) unless Firmhold has already left by its own quit (0).
+[ "$end_status" = 0 ] || [ "$end_status" = 137 ] || failing "idle, the session's end gave status $end_status"
+! grep -q ' longmsg ' "$log" 2>/dev/null || failing "idle, something was sent"
+echo "ok: idle, the session's end ends Firmhold (status $end_status)"
 echo "PASS"
