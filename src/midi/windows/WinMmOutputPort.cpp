@@ -49,6 +49,7 @@ struct WinMmOutputPort::Native
     std::vector<char> bytes; // the message the header points to; never resized while it is prepared
     bool headerPrepared = false;
     bool dead = false; // the driver kept a header: nothing more is sent, the header stays until the close
+    juce::String deadReason;
 };
 
 std::optional<unsigned int> WinMmOutputPort::findDeviceNumber (const juce::MidiDeviceInfo& device)
@@ -144,7 +145,7 @@ WinMmOutputPort::~WinMmOutputPort()
 juce::Result WinMmOutputPort::sendMessage (const juce::uint8* data, int numBytes)
 {
     if (native->dead)
-        return juce::Result::fail (deadPortReason);
+        return juce::Result::fail (native->deadReason);
 
     auto& winMm = native->winMm;
 
@@ -166,7 +167,7 @@ juce::Result WinMmOutputPort::sendMessage (const juce::uint8* data, int numBytes
     if (const auto queued = winMm.longMsg (native->handle, &header); queued != MMSYSERR_NOERROR)
     {
         if (! takeHeaderBack())
-            return juce::Result::fail (deadPortReason);
+            return juce::Result::fail (native->deadReason);
 
         return juce::Result::fail (describe (queued));
     }
@@ -183,7 +184,7 @@ juce::Result WinMmOutputPort::sendMessage (const juce::uint8* data, int numBytes
 
     // A port that goes away hands its headers back as done, untaken bytes and all; the
     // transfer asks the port list about it, which is the one place that tells.
-    return headerBack ? juce::Result::ok() : juce::Result::fail (deadPortReason);
+    return headerBack ? juce::Result::ok() : juce::Result::fail (native->deadReason);
 }
 
 WinMmOutputPort::Wait WinMmOutputPort::waitForHeader (int numBytes)
@@ -222,9 +223,11 @@ bool WinMmOutputPort::takeHeaderBack()
 
     // A driver may mark the header done a moment after the reset returns; the header must
     // not be used again before it is unprepared.
+    auto result = (MMRESULT) MIDIERR_STILLPLAYING;
+
     for (int attempt = 0; attempt < unprepareAttempts; ++attempt)
     {
-        const auto result = winMm.unprepareHeader (native->handle, &native->header);
+        result = winMm.unprepareHeader (native->handle, &native->header);
 
         if (result == MMSYSERR_NOERROR)
         {
@@ -242,8 +245,9 @@ bool WinMmOutputPort::takeHeaderBack()
     }
 
     // The driver keeps the header and may read it: it stays as it is, with its bytes, until
-    // the destructor has reset and closed the device.
+    // the destructor has reset and closed the device. A device that has gone says so.
     native->dead = true;
+    native->deadReason = result == MIDIERR_STILLPLAYING ? juce::String (deadPortReason) : describe (result);
     return false;
 }
 
