@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake make g++ pkg-config ccache python3
-          juce-modules-source libasound2-dev libfreetype-dev
+          juce-modules-source libasound2-dev libfreetype-dev libsystemd-dev
           libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev)
 
 # The packages' tools: Debian packaging checks, and the Windows cross build (MinGW-w64,
@@ -18,7 +18,8 @@ case "${1:-}" in
     --tests)
         packages+=(libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
                    xvfb xauth x11-utils x11-apps xdotool imagemagick netpbm
-                   fonts-dejavu-core libxdamage-dev libxtst-dev)
+                   fonts-dejavu-core libxdamage-dev libxtst-dev
+                   dbus python3-dbusmock)
         if [ -z "${FIRMHOLD_SKIP_PACKAGES:-}" ]; then
             packages+=("${package_tools[@]}")
             # Wine runs the Windows build; googletest is GoogleTest's source, cross-built for it.

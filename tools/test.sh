@@ -108,6 +108,9 @@ if [ -z "${FIRMHOLD_SKIP_PACKAGES:-}" ]; then
         stage "the Windows build's MIDI output under Wine, on a simulated pedal port"
         "$root/tests/packaging/windows_port_test.sh" "$root"/build/packages/Firmhold-*-windows-x64.zip \
             "$root/build/wine-prefix" "$root/build/release/tests/e2e/drive_panel" "$root/build/wine-mid-transfer.png"
+        stage "the Windows build under Wine when the session asks to end, on a simulated pedal port"
+        "$root/tests/packaging/windows_session_end_test.sh" "$root"/build/packages/Firmhold-*-windows-x64.zip \
+            "$root/build/wine-prefix"
         stage "building the unit and component tests for Windows"
         windows_unit_tests
     fi

@@ -12,8 +12,10 @@
     Which requests: on Linux SIGTERM (a service manager, timeout, a shutdown), SIGHUP (the
     terminal closed) and SIGINT (Ctrl+C); on Windows Ctrl+C, Ctrl+Break and the console the
     program is attached to being closed. Without this they end the process on the spot, in
-    the middle of a message to the pedal. One implementation per platform, chosen by the
-    build.
+    the middle of a message to the pedal. On Windows the windows also answer a session that
+    wants to end (shutdown, logoff): "not now" while a transfer holds the computer, and a
+    session that ends anyway stops the transfer the same way. One implementation per
+    platform, chosen by the build.
 */
 class QuitSignals final
 {

@@ -3,6 +3,7 @@
 #include "firmware/FirmwareImage.h"
 #include "firmware/SysexFormat.h"
 #include "midi/InterfaceBaseClass.h"
+#include "SystemHold.h"
 
 #include <algorithm>
 
@@ -84,6 +85,18 @@ bool BasicSysexProtocolClass::waitForTransferToEnd (int timeoutMs)
 //==============================================================================
 void BasicSysexProtocolClass::run()
 {
+    // The computer is held still from before the first message until the transfer has an
+    // end, whichever: it is let go before anyone waiting for that end hears of it.
+    {
+        const SystemHold hold;
+        transfer();
+    }
+
+    transferEnded.signal();
+}
+
+void BasicSysexProtocolClass::transfer()
+{
     const auto* const imageStart = firmwareImage->getData();
     const auto total = imageStart != nullptr ? (juce::uint32) firmwareImage->getSize() : 0u;
     const auto* const imageEnd = imageStart + total;
@@ -147,8 +160,6 @@ void BasicSysexProtocolClass::run()
 
     if (! failed && ! threadShouldExit())
         finishTransfer();
-
-    transferEnded.signal();
 }
 
 void BasicSysexProtocolClass::finishTransfer()

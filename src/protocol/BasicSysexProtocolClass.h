@@ -50,6 +50,7 @@ public:
     bool isTransferRunning() const { return isThreadRunning() && getOutcome() == Outcome::none; }
 
 private:
+    void transfer();
     double getTransferProgress() const;
     void setTransferProgress (double fraction);
     void setInterfaceEnabled (bool shouldBeEnabled);

@@ -19,6 +19,20 @@ namespace
         StandardErrorCapture() : previous (std::cerr.rdbuf (captured.rdbuf())) {}
         ~StandardErrorCapture() { std::cerr.rdbuf (previous); }
 
+        /** What was written, less the line that says nothing holds the computer still (the
+            tests run without logind): that line is no report of how an update ended. */
+        std::string reports() const
+        {
+            std::istringstream lines (captured.str());
+            std::string line, kept;
+
+            while (std::getline (lines, line))
+                if (line.rfind ("Sleep and shutdown are not held off during the update: ", 0) != 0)
+                    kept += line + "\n";
+
+            return kept;
+        }
+
         std::ostringstream captured;
         std::streambuf* previous;
     };
@@ -66,7 +80,7 @@ TEST_P (ApplicationAlerts, InteractiveRunsShowTheBoxUnattendedOnesWriteOnlyTheFa
     }
 
     EXPECT_EQ (alerts.alerts.size(), c.alertsShown);
-    EXPECT_EQ (standardError.captured.str(), c.log);
+    EXPECT_EQ (standardError.reports(), c.log);
     EXPECT_EQ (&AlertPresenter::getCurrent(), &alerts);
 }
 
@@ -96,7 +110,7 @@ TEST (Application, UnattendedRunRefusesAnotherDevicesFileWithOneLineAndSendsNoth
     autoUpdate = false;
     dir.deleteRecursively();
 
-    EXPECT_EQ (standardError.captured.str(), "Update failed: the firmware file " + file.getFullPathName()
+    EXPECT_EQ (standardError.reports(), "Update failed: the firmware file " + file.getFullPathName()
                                                  + " is not firmware for the Corvane Chorus: the message at byte 0"
                                                    " is for another device (F0 43 10 4C 00 00 7E 00 F7)\n");
     EXPECT_TRUE (alerts.alerts.empty());
@@ -152,7 +166,7 @@ TEST_P (ApplicationExitStatus, TellsHowAnUnattendedUpdateEnded)
     released = true;
 
     EXPECT_EQ (application.getApplicationReturnValue(), c.exitStatus);
-    EXPECT_EQ (standardError.captured.str(), c.standardError);
+    EXPECT_EQ (standardError.reports(), c.standardError);
     EXPECT_TRUE (alerts.alerts.empty());
 }
 

@@ -28,7 +28,9 @@ grep -q "^== done$" "$work/log" || fail "the guest script did not finish"
 
 # field LABEL KEY: KEY's value on the "== LABEL" line
 field() { sed -n "/^== $1 / s/.* $2=\([^ ]*\).*/\1/p" "$work/log" | head -n1; }
-stderr_of() { sed -n "s/^$1| //p" "$work/log" | grep -v "^ALSA lib" || true; }
+# The guest has no system bus, so a transfer there also says, in one line of its own, that
+# nothing holds the machine still; that line is no report of how the run ended.
+stderr_of() { sed -n "s/^$1| //p" "$work/log" | grep -v "^ALSA lib\|^Sleep and shutdown are not held off during the update: " || true; }
 
 received=$(stat -c %s "$work/pedal.bin" 2>/dev/null || echo 0)
 echo "another model's image: exit $(field other-model exit) after $(field other-model ms) ms, $received bytes on the pedal: $(stderr_of other-model)"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #if JUCE_LINUX
@@ -62,6 +63,13 @@ int main (int argc, char** argv)
     // and unloads it at run time; keeping it mapped lets LeakSanitizer name it, and
     // tests/lsan.supp then leaves those buffers out of the leak report.
     dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+   #endif
+
+   #if JUCE_LINUX
+    // Transfers take logind's inhibitor over the system bus: the tests' transfers reach no
+    // machine's own logind, only the one a test sets up (logind_hold_test.py gives its
+    // programs their bus).
+    setenv ("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/firmhold-tests-have-no-system-bus", 0);
    #endif
 
     juce::ScopedJuceInitialiser_GUI juce;

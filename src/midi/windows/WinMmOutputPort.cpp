@@ -1,13 +1,9 @@
 #include "WinMmOutputPort.h"
+#include "WinMmApi.h"
 #include "midi/MidiSendPacer.h"
 
-#ifndef NOMINMAX
- #define NOMINMAX
-#endif
-#include <windows.h>
-#include <mmsystem.h>
-
 #include <chrono>
+#include <vector>
 
 namespace
 {
@@ -32,6 +28,8 @@ namespace
         return name;
     }
 
+    constexpr const char* deadPortReason = "the MIDI output does not give the message back (close Firmhold, replug the pedal and try again)";
+
     /** The flags of a header that the driver's thread may be writing. */
     DWORD flagsOf (MIDIHDR& header) noexcept
     {
@@ -42,10 +40,16 @@ namespace
 //==============================================================================
 struct WinMmOutputPort::Native
 {
+    explicit Native (WinMmApi& api) : winMm (api) {}
+
+    WinMmApi& winMm;
     HMIDIOUT handle = nullptr;
     HANDLE doneEvent = nullptr; // set by the driver on open, on every done header and on close
     MIDIHDR header {};
+    std::vector<char> bytes; // the message the header points to; never resized while it is prepared
     bool headerPrepared = false;
+    bool dead = false; // the driver kept a header: nothing more is sent, the header stays until the close
+    juce::String deadReason;
 };
 
 std::optional<unsigned int> WinMmOutputPort::findDeviceNumber (const juce::MidiDeviceInfo& device)
@@ -88,7 +92,12 @@ std::unique_ptr<WinMmOutputPort> WinMmOutputPort::open (const juce::MidiDeviceIn
         return nullptr;
     }
 
-    auto native = std::make_unique<Native>();
+    return openDevice (*number, whyNot, WinMmApi::system());
+}
+
+std::unique_ptr<WinMmOutputPort> WinMmOutputPort::openDevice (unsigned int deviceNumber, juce::String& whyNot, WinMmApi& winMm)
+{
+    auto native = std::make_unique<Native> (winMm);
     native->doneEvent = CreateEventW (nullptr, FALSE, FALSE, nullptr);
 
     if (native->doneEvent == nullptr)
@@ -97,7 +106,7 @@ std::unique_ptr<WinMmOutputPort> WinMmOutputPort::open (const juce::MidiDeviceIn
         return nullptr;
     }
 
-    const auto result = midiOutOpen (&native->handle, *number, (DWORD_PTR) native->doneEvent, 0, CALLBACK_EVENT);
+    const auto result = winMm.open (&native->handle, deviceNumber, native->doneEvent);
 
     if (result != MMSYSERR_NOERROR)
     {
@@ -115,13 +124,18 @@ WinMmOutputPort::WinMmOutputPort (std::unique_ptr<Native> nativeToUse) : native 
 
 WinMmOutputPort::~WinMmOutputPort()
 {
-    takeHeaderBack();
+    auto& winMm = native->winMm;
+
+    // A header the driver kept is asked for once more; if it is still kept, the reset and
+    // the close below end the driver's hold on it. Its buffer goes only after them.
+    if (! takeHeaderBack())
+        winMm.reset (native->handle);
 
     // A driver that still holds something refuses the close until it is reset.
-    if (midiOutClose (native->handle) == MIDIERR_STILLPLAYING)
+    if (winMm.close (native->handle) == MIDIERR_STILLPLAYING)
     {
-        midiOutReset (native->handle);
-        midiOutClose (native->handle);
+        winMm.reset (native->handle);
+        winMm.close (native->handle);
     }
 
     CloseHandle (native->doneEvent);
@@ -130,26 +144,36 @@ WinMmOutputPort::~WinMmOutputPort()
 //==============================================================================
 juce::Result WinMmOutputPort::sendMessage (const juce::uint8* data, int numBytes)
 {
+    if (native->dead)
+        return juce::Result::fail (native->deadReason);
+
+    auto& winMm = native->winMm;
+
+    // The port's own copy: the caller's bytes may be gone before the driver is done with
+    // them (a header it never gives back).
+    native->bytes.assign (data, data + numBytes);
+
     auto& header = native->header;
     header = {};
-    // WinMM only reads a header's bytes; the message stays where it is until the header is back.
-    header.lpData = reinterpret_cast<LPSTR> (const_cast<juce::uint8*> (data));
+    header.lpData = native->bytes.data();
     header.dwBufferLength = header.dwBytesRecorded = (DWORD) numBytes;
 
-    if (const auto prepared = midiOutPrepareHeader (native->handle, &header, sizeof (header)); prepared != MMSYSERR_NOERROR)
+    if (const auto prepared = winMm.prepareHeader (native->handle, &header); prepared != MMSYSERR_NOERROR)
         return juce::Result::fail (describe (prepared));
 
     native->headerPrepared = true;
     ResetEvent (native->doneEvent);
 
-    if (const auto queued = midiOutLongMsg (native->handle, &header, sizeof (header)); queued != MMSYSERR_NOERROR)
+    if (const auto queued = winMm.longMsg (native->handle, &header); queued != MMSYSERR_NOERROR)
     {
-        takeHeaderBack();
+        if (! takeHeaderBack())
+            return juce::Result::fail (native->deadReason);
+
         return juce::Result::fail (describe (queued));
     }
 
     const auto outcome = waitForHeader (numBytes);
-    takeHeaderBack();
+    const auto headerBack = takeHeaderBack();
 
     switch (outcome)
     {
@@ -158,9 +182,9 @@ juce::Result WinMmOutputPort::sendMessage (const juce::uint8* data, int numBytes
         case Wait::done:    break;
     }
 
-    // A port that goes away hands its headers back as done, untaken bytes and all: only the
-    // port itself can tell.
-    return checkStillThere();
+    // A port that goes away hands its headers back as done, untaken bytes and all; the
+    // transfer asks the port list about it, which is the one place that tells.
+    return headerBack ? juce::Result::ok() : juce::Result::fail (native->deadReason);
 }
 
 WinMmOutputPort::Wait WinMmOutputPort::waitForHeader (int numBytes)
@@ -185,33 +209,46 @@ WinMmOutputPort::Wait WinMmOutputPort::waitForHeader (int numBytes)
     }
 }
 
-void WinMmOutputPort::takeHeaderBack()
+bool WinMmOutputPort::takeHeaderBack()
 {
     if (! native->headerPrepared)
-        return;
+        return true;
 
-    // The driver hands a queued header back, marked done, only when it is reset.
-    if ((flagsOf (native->header) & MHDR_INQUEUE) != 0)
-        midiOutReset (native->handle);
+    auto& winMm = native->winMm;
+
+    // A header that is not done may still be queued, whatever its other flags say (not
+    // every driver sets MHDR_INQUEUE): only a reset makes the driver hand it back.
+    if ((flagsOf (native->header) & MHDR_DONE) == 0)
+        winMm.reset (native->handle);
 
     // A driver may mark the header done a moment after the reset returns; the header must
     // not be used again before it is unprepared.
-    for (int attempt = 0; attempt < 50; ++attempt)
+    auto result = (MMRESULT) MIDIERR_STILLPLAYING;
+
+    for (int attempt = 0; attempt < unprepareAttempts; ++attempt)
     {
-        if (midiOutUnprepareHeader (native->handle, &native->header, sizeof (native->header)) != MIDIERR_STILLPLAYING)
+        result = winMm.unprepareHeader (native->handle, &native->header);
+
+        if (result == MMSYSERR_NOERROR)
+        {
+            native->headerPrepared = false;
+            return true;
+        }
+
+        if (result != MIDIERR_STILLPLAYING)
             break;
 
         WaitForSingleObject (native->doneEvent, 10);
+
+        if ((flagsOf (native->header) & MHDR_DONE) == 0)
+            winMm.reset (native->handle);
     }
 
-    native->headerPrepared = false;
-}
-
-juce::Result WinMmOutputPort::checkStillThere()
-{
-    UINT number = 0;
-    const auto result = midiOutGetID (native->handle, &number);
-    return result == MMSYSERR_NOERROR ? juce::Result::ok() : juce::Result::fail (describe (result));
+    // The driver keeps the header and may read it: it stays as it is, with its bytes, until
+    // the destructor has reset and closed the device. A device that has gone says so.
+    native->dead = true;
+    native->deadReason = result == MIDIERR_STILLPLAYING ? juce::String (deadPortReason) : describe (result);
+    return false;
 }
 
 juce::String WinMmOutputPort::describe (unsigned int errorCode)

@@ -4,17 +4,24 @@
 
 #include <optional>
 
+class WinMmApi;
+
 //==============================================================================
 /**
     A MIDI output port sent to through WinMM itself.
 
-    Each message goes whole in one header, queued with midiOutLongMsg, and the send returns
-    once the driver has marked the header done (the port signals an event; nothing polls the
-    header at 1 ms). The wait is bounded: it gives way within pollSliceMs to an exit
-    request of the sending juce::Thread, and it ends when the port has taken nothing for
-    stallTimeoutMs beyond the time the message needs at MIDI's wire rate. Either way the
-    header is taken back with midiOutReset before it is unprepared, so that closing always
-    works. Every WinMM error becomes one reason in words for the user.
+    Each message is copied into a buffer of the port's own and goes whole in one header,
+    queued with midiOutLongMsg; the send returns once the driver has marked the header done
+    (the port signals an event; nothing polls the header at 1 ms). The wait is bounded: it
+    gives way within pollSliceMs to an exit request of the sending juce::Thread, and it ends
+    when the port has taken nothing for stallTimeoutMs beyond the time the message needs at
+    MIDI's wire rate. A header that is not done is taken back with midiOutReset before it is
+    unprepared. Every WinMM error becomes one reason in words for the user.
+
+    The header and its buffer belong to the port, never to the caller's data: a driver that
+    will not give a header back (its unprepare keeps failing) may still read it, so the port
+    counts as dead from then on, refuses every send, and keeps both until its destructor
+    has reset and closed the device.
 
     The framework's own send waits for the driver without a bound, does not hear an exit
     request and drops every error, so it is not used.
@@ -25,6 +32,9 @@ public:
     /** Opens the port listed as device without waiting or retrying; nullptr, with the
         reason in whyNot, when it is held by another program or has gone. */
     static std::unique_ptr<WinMmOutputPort> open (const juce::MidiDeviceInfo& device, juce::String& whyNot);
+
+    /** Opens WinMM device deviceNumber through winMm, which must outlive the port. */
+    static std::unique_ptr<WinMmOutputPort> openDevice (unsigned int deviceNumber, juce::String& whyNot, WinMmApi& winMm);
 
     /** The WinMM device number of the port listed as device now, found the way the
         framework names its ports (the device interface, or the name, numbered when it
@@ -41,6 +51,9 @@ public:
     /** How often a wait looks at an exit request while the port says nothing. */
     static constexpr int pollSliceMs = 20;
 
+    /** How often the port asks for a header back before it gives the port up. */
+    static constexpr int unprepareAttempts = 50;
+
     /** The reason for the user behind a WinMM error code. */
     static juce::String describe (unsigned int errorCode);
 
@@ -56,8 +69,7 @@ private:
     };
 
     Wait waitForHeader (int numBytes);
-    void takeHeaderBack();
-    juce::Result checkStillThere();
+    bool takeHeaderBack();
 
     std::unique_ptr<Native> native;
 

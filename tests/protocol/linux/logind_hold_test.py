@@ -1,0 +1,102 @@
+'''The transfer's hold on the computer against logind, on a private system bus.
+
+    python3 logind_hold_test.py <firmhold_logind_tests>
+
+Runs each case of the GoogleTest program in a process of its own:
+  - LogindInhibitor: python-dbusmock's logind on the bus, extended by logind_inhibit_log.py
+    to log when an inhibitor's file descriptor is closed;
+  - WithoutLogind: a bus without logind, and no bus at all.
+'''
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import dbusmock
+
+here = os.path.dirname(os.path.abspath(__file__))
+template = os.path.join(here, 'logind_inhibit_log.py')
+program = None
+
+
+def cases(pattern):
+    listing = subprocess.run([program, '--gtest_list_tests', '--gtest_filter=' + pattern],
+                             check=True, capture_output=True, text=True).stdout
+    suite, found = '', []
+    for line in listing.splitlines():
+        if not line.startswith(' '):
+            suite = line.strip()
+        else:
+            found.append(suite + line.split('#')[0].strip())
+    return found
+
+
+class GoogleTestCases:
+    def run_cases(self, pattern, env):
+        names = cases(pattern)
+        self.assertTrue(names, f'no case matches {pattern}')
+        for name in names:
+            with self.subTest(name):
+                self.before_case()
+                run = subprocess.run([program, '--gtest_filter=' + name], env=env,
+                                     capture_output=True, text=True, timeout=120)
+                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                for line in run.stdout.splitlines():
+                    if line.startswith('released '):
+                        print(f'{name}: {line}', file=sys.stderr)
+
+
+class WithLogind(dbusmock.DBusTestCase, GoogleTestCases):
+    @classmethod
+    def setUpClass(cls):
+        cls.start_system_bus()
+
+    def before_case(self):
+        if getattr(self, 'mock', None):
+            self.mock.terminate()
+            self.mock.wait()
+        self.log = os.path.join(self.work.name, 'inhibitors.log')
+        open(self.log, 'w', encoding='utf-8').close()
+        self.mock = self.spawn_server_template(template, {'log': self.log}, stdout=subprocess.DEVNULL)[0]
+
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.mock = None
+
+    def tearDown(self):
+        if self.mock:
+            self.mock.terminate()
+            self.mock.wait()
+        self.work.cleanup()
+
+    def test_an_unattended_transfer_holds_one_inhibitor_and_releases_it_at_its_end(self):
+        self.run_cases('*LogindInhibitor*', dict(os.environ, FIRMHOLD_INHIBIT_LOG=os.path.join(self.work.name, 'inhibitors.log')))
+
+
+class BusWithoutLogind(dbusmock.DBusTestCase, GoogleTestCases):
+    @classmethod
+    def setUpClass(cls):
+        cls.start_system_bus()
+
+    def before_case(self):
+        pass
+
+    def test_transfers_go_on_as_before(self):
+        self.run_cases('*WithoutLogind*', dict(os.environ))
+
+
+class NoBus(unittest.TestCase, GoogleTestCases):
+    def before_case(self):
+        pass
+
+    def test_transfers_go_on_as_before(self):
+        with tempfile.TemporaryDirectory() as work:
+            env = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS='unix:path=' + os.path.join(work, 'no-bus'))
+            self.run_cases('*WithoutLogind*', env)
+
+
+if __name__ == '__main__':
+    program = sys.argv.pop(1)
+    unittest.main(verbosity=2)
