@@ -80,6 +80,33 @@ lines=$(grep -v "^ALSA lib" "$work/stderr.txt" || true)
 [ "$(xdotool search --onlyvisible --name "Corvane Chorus")" = "$win" ] || fail "the window changed after an unattended second start"
 [ "$(xdotool getwindowname "$win")" = "$builtin_title" ] && kill -0 "$pid" || fail "the first instance was disturbed"
 echo "ok: unattended second start: exit 1, '$lines', the window untouched"
+
+# --- a second start with --file: the file is not loaded, the start says so, the window tells -------
+python3 "$here/make_test_image.py" other.syx 40 3
+xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"
+set +e
+timeout 20 "$app" --file other.syx >/dev/null 2>"$work/stderr.txt"
+second=$?
+set -e
+[ "$second" -eq 1 ] || fail "a second start with --file exited with $second: $(cat "$work/stderr.txt")"
+lines=$(grep -v "^ALSA lib" "$work/stderr.txt" || true)
+[ "$lines" = "Firmhold is already running: the firmware file other.syx was not loaded (close Firmhold to load it)" ] \
+    || fail "a second start with --file said: $lines"
+box=$(find_window "Firmhold is already running") || fail "no box in the running window after a second start with --file"
+[ "$(xdotool getwindowname "$win")" = "$builtin_title" ] || fail "the running window changed its image"
+for _ in $(seq 50); do [ "$(xdotool getwindowfocus)" = "$box" ] && break; sleep 0.1; done
+[ "$(xdotool getwindowfocus)" = "$box" ] || fail "the box did not come to the front"
+# Its one button answers Return (the box may be re-created while it settles: looked up afresh).
+for _ in $(seq 50); do
+    box=$(xdotool search --onlyvisible --name "^Firmhold is already running\$" 2>/dev/null | head -n1) || break
+    [ -n "$box" ] || break
+    xdotool windowfocus "$box" 2>/dev/null || true
+    xdotool key --window "$box" Return 2>/dev/null || true
+    sleep 0.2
+done
+! xdotool search --onlyvisible --name "^Firmhold is already running\$" >/dev/null 2>&1 || fail "the box did not close on Return"
+kill -0 "$pid" || fail "the first instance ended"
+echo "ok: second start with --file: exit 1, '$lines', a box in front of the running window"
 stop "$pid"
 
 # --- a quit signal closes the window as its close button does: exit 0, within 5.2 s ------------------
