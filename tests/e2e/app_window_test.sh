@@ -107,6 +107,40 @@ done
 ! xdotool search --onlyvisible --name "^Firmhold is already running\$" >/dev/null 2>&1 || fail "the box did not close on Return"
 kill -0 "$pid" || fail "the first instance ended"
 echo "ok: second start with --file: exit 1, '$lines', a box in front of the running window"
+
+# --- another user: a Firmhold of their own, and their second start comes to their own window -------
+# (Both users on this one display; what counts is whose Firmhold a start finds.)
+if [ "$(id -u)" -eq 0 ]; then
+    chmod 755 "$work"
+    xauth_env=()
+    if [ -n "${XAUTHORITY:-}" ] && [ -r "$XAUTHORITY" ]; then
+        cp "$XAUTHORITY" "$work/xauthority" && chmod 644 "$work/xauthority"
+        xauth_env=(XAUTHORITY="$work/xauthority")
+    fi
+    as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups -- env HOME="$work" "${xauth_env[@]}" "$app")
+    windows() { xdotool search --onlyvisible --name "Corvane Chorus" 2>/dev/null | sort; }
+    "${as_nobody[@]}" >/dev/null 2>"$work/nobody-stderr.txt" &
+    other=$!; pids+=("$other")
+    for _ in $(seq 200); do [ "$(windows | wc -l)" -eq 2 ] && break; sleep 0.05; done
+    [ "$(windows | wc -l)" -eq 2 ] || fail "another user's first start opened no window of its own: $(cat "$work/nobody-stderr.txt")"
+    other_win=$(windows | grep -vx "$win")
+    for who in nobody root; do
+        xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"
+        set +e
+        if [ "$who" = nobody ]; then timeout 20 "${as_nobody[@]}" >/dev/null 2>&1; else timeout 20 "$app" >/dev/null 2>&1; fi
+        second=$?
+        set -e
+        [ "$second" -eq 0 ] || fail "the second start of $who exited with $second"
+        [ "$(windows | wc -l)" -eq 2 ] || fail "$(windows | wc -l) windows after the second start of $who"
+        own=$([ "$who" = nobody ] && echo "$other_win" || echo "$win")
+        for _ in $(seq 50); do [ "$(xdotool getwindowfocus)" = "$own" ] && break; sleep 0.1; done
+        [ "$(xdotool getwindowfocus)" = "$own" ] || fail "the second start of $who did not bring $who's own window to the front"
+    done
+    kill "$other"; wait "$other" || true
+    echo "ok: two users, a Firmhold each; each user's second start came to that user's own window"
+else
+    echo "skipped: two users (starting a program as another user needs root)"
+fi
 stop "$pid"
 
 # --- a quit signal closes the window as its close button does: exit 0, within 5.2 s ------------------
