@@ -5,6 +5,7 @@
 #include "panel/ContentComp.h"
 
 #include <iostream>
+#include <utility>
 
 Application::Application (juce::String commandLineToUse, juce::String instanceKeyToUse)
     : commandLine (std::move (commandLineToUse)),
@@ -65,6 +66,7 @@ void Application::shutdown()
 
     laterStarts = nullptr;
     cancelPendingUpdate();
+    stopTimer();
 
     if (auto* protocol = getProtocol(); protocol != nullptr && autoUpdate)
     {
@@ -138,29 +140,60 @@ void Application::anotherInstanceStarted (const juce::String& otherCommandLine)
     if (mainWindow == nullptr || options.autoUpdate)
         return;
 
-    if (mainWindow->isMinimised())
-        mainWindow->setMinimised (false);
+    // The window comes to the front from a message of its own: starts that arrive together
+    // raise it once, and not again within raiseInterval, so that a steady stream of them
+    // leaves the window to its user (each raise takes the display a round trip and the
+    // keyboard focus, and a click whose press and release it falls between is lost). The
+    // box follows from the same message, once the hand-over's callback is over; starts that
+    // come while it is open bring the window to the front only (each has written its own
+    // line).
+    raiseRequested = true;
 
-    mainWindow->toFront (true);
-
-    // The box comes from a message of its own, so that the hand-over's callback is over
-    // before a modal box runs the loop; starts that come while it is open bring the window
-    // to the front only (each has written its own line).
     if (options.hasFile && ! showingNotLoadedBox)
-    {
         laterStartsFile = options.fileName;
-        triggerAsyncUpdate();
-    }
+
+    triggerAsyncUpdate();
 }
 
 void Application::handleAsyncUpdate()
 {
-    if (mainWindow == nullptr || showingNotLoadedBox)
+    if (mainWindow == nullptr)
         return;
 
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto sinceLastRaise = now - lastRaise;
+
+    if (raiseRequested && raisedOnce && sinceLastRaise < raiseInterval)
+    {
+        // Raised a moment ago: once more when the interval is over, however many came.
+        if (! isTimerRunning())
+            startTimer ((int) (raiseInterval - sinceLastRaise));
+    }
+    else if (raiseRequested)
+    {
+        raiseRequested = false;
+        raisedOnce = true;
+        lastRaise = now;
+
+        if (mainWindow->isMinimised())
+            mainWindow->setMinimised (false);
+
+        mainWindow->toFront (true);
+    }
+
+    if (! laterStartsFile.has_value() || showingNotLoadedBox)
+        return;
+
+    const auto file = *std::exchange (laterStartsFile, std::nullopt);
     const juce::ScopedValueSetter<bool> showing (showingNotLoadedBox, true);
     AlertPresenter::getCurrent().showMessageBox (juce::MessageBoxIconType::WarningIcon, notLoadedTitle,
-                                                 notLoadedMessage (laterStartsFile));
+                                                 notLoadedMessage (file));
+}
+
+void Application::timerCallback()
+{
+    stopTimer();
+    handleAsyncUpdate();
 }
 
 void Application::quitAsTheCloseButtonDoes()

@@ -7,6 +7,8 @@
 #include "QuitSignals.h"
 #include "UnattendedAlertPresenter.h"
 
+#include <optional>
+
 class BasicSysexProtocolClass;
 
 //==============================================================================
@@ -15,7 +17,8 @@ class BasicSysexProtocolClass;
 */
 class Application final : public juce::JUCEApplication,
                           private juce::ChangeListener,
-                          private juce::AsyncUpdater
+                          private juce::AsyncUpdater,
+                          private juce::Timer
 {
 public:
     /** commandLine: the program's arguments as one text (CommandLineOptions::fromArguments),
@@ -70,12 +73,17 @@ public:
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void handleAsyncUpdate() override;
+    void timerCallback() override;
     BasicSysexProtocolClass* getProtocol() const;
     void endRefusedStart();
 
     const juce::String commandLine;
     const juce::String instanceKey;
-    juce::String laterStartsFile;       // the file of a later start, for the box
+    std::optional<juce::String> laterStartsFile;   // the file of a later start, for the box
+    bool raiseRequested = false;
+    bool raisedOnce = false;
+    juce::uint32 lastRaise = 0;
+    static constexpr juce::uint32 raiseInterval = 500;   // ms
     bool showingNotLoadedBox = false;
     std::unique_ptr<UnattendedAlertPresenter> unattendedAlerts;
     std::unique_ptr<QuitSignals> quitSignals;

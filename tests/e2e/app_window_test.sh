@@ -2,11 +2,12 @@
 # Drives the real Firmhold binary on the X display in $DISPLAY and reads what it shows
 # from the X server: the window title and size, the alerts about a firmware file that come
 # before the window, paths with blanks and non-ASCII letters, the fixed size under a drag of
-# the frame, the single-instance rule and the quit signals; then the binary where no display
+# the frame, the single-instance rule (per user, a second start with --file, a flood of later
+# starts) and the quit signals; then the binary where no display
 # can be opened.
-#   app_window_test.sh FIRMHOLD_BINARY
+#   app_window_test.sh FIRMHOLD_BINARY HANDOVER_FLOOD
 set -euo pipefail
-app=$1
+app=$1 flood=$2
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -141,6 +142,17 @@ if [ "$(id -u)" -eq 0 ]; then
 else
     echo "skipped: two users (starting a program as another user needs root)"
 fi
+
+# --- a steady sender on the hand-over socket: the window still answers a click --------------------
+eval "$(xdotool getwindowgeometry --shell "$win")"
+"$flood" 6 >"$work/flood.txt" &
+flooder=$!
+sleep 1
+xdotool mousemove --sync $((X + 4 + 585)) $((Y + 30 + 17)) click 1
+find_window "Firmware Update Help" 3 >/dev/null || fail "the Help button went unanswered while a sender flooded the hand-over"
+wait "$flooder" || fail "the sender failed: $(cat "$work/flood.txt")"
+kill -0 "$pid" || fail "the first instance ended under the flood"
+echo "ok: the Help button answered during the flood ($(cat "$work/flood.txt"))"
 stop "$pid"
 
 # --- a quit signal closes the window as its close button does: exit 0, within 5.2 s ------------------
