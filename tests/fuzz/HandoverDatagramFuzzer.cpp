@@ -44,7 +44,7 @@ namespace
                && CommandLineOptions::isWellFormedUtf8 (bytes.data(), bytes.size());
     }
 
-    void checkReceivingSide (const std::string& datagram)
+    void checkReceivingSide (const std::string& datagram, bool readTheLine)
     {
         static const Sockets sockets;
         require (::send (sockets.fds[0], datagram.data(), datagram.size(), 0) == (ssize_t) datagram.size());
@@ -55,7 +55,11 @@ namespace
         for (const auto& line : lines)
         {
             require (line.toStdString() == datagram);
-            CommandLineOptions::parse (line);
+
+            // What the running instance does next (at 64 KiB the reader's searches would
+            // be most of the run; their own fuzzer covers them).
+            if (readTheLine)
+                CommandLineOptions::parse (line);
         }
 
         // Another user's instance takes nothing of this process's.
@@ -104,14 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // size, so that characters are cut by the size limit and datagrams by the kernel.
     const std::string rest (reinterpret_cast<const char*> (data + 1), size - 1);
     std::string datagram = rest;
+    const auto nearTheLimit = (data[0] & 1) != 0;
 
-    if ((data[0] & 1) != 0)
+    if (nearTheLimit)
     {
         const auto around = HandoverDatagram::maximumSize + (data[0] >> 1) % 8 - 4;
         datagram = std::string (around > rest.size() ? around - rest.size() : 0, 'a') + rest;
     }
 
-    checkReceivingSide (datagram);
+    checkReceivingSide (datagram, ! nearTheLimit);
     checkSendingSide (datagram);
     return 0;
 }
