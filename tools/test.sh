@@ -4,13 +4,14 @@
 #   2. the end-to-end tests: the real binary under Xvfb, and the real MIDI path in a
 #      throw-away qemu guest with a real kernel (label "vm")
 #   3. the unit and component tests again under AddressSanitizer+UBSan and ThreadSanitizer
-#   4. short libFuzzer runs over the firmware file check and the command-line reader, and the transfer,
-#      USB transfer (against amidi, in the guest) and start-up benchmarks
+#   4. short libFuzzer runs over the firmware file check, the command-line reader and the
+#      receiving side of the single-instance hand-over, and the transfer, USB transfer
+#      (against amidi, in the guest) and start-up benchmarks
 #   5. the packages (tools/package.sh): the Debian package is checked, installed, started
 #      and removed; the Windows build runs under Wine (its windows, closing, unattended use
 #      from a command prompt, and its MIDI output on a simulated pedal port's bad days), and
 #      so do the unit and component tests, cross-built
-# Set FIRMHOLD_SKIP_VM=1 to leave out the guest runs (they need about fifteen minutes),
+# Set FIRMHOLD_SKIP_VM=1 to leave out the guest runs (they need about eighteen minutes),
 # FIRMHOLD_SKIP_PACKAGES=1 to leave out the packages, FIRMHOLD_SKIP_WINE=1 the Windows build and its tests under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -129,7 +130,7 @@ stage "ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
     run_ctest tsan -j "$jobs" -LE "vm|e2e"
 
-stage "fuzzing the firmware file check and the command-line reader"
+stage "fuzzing the firmware file check, the command-line reader and the hand-over's receiving side"
 CC=clang CXX=clang++ configure_and_build fuzz -DFIRMHOLD_FUZZ_ONLY=ON
 run_ctest fuzz -L fuzz
 

@@ -1,17 +1,32 @@
 #include "Application.h"
+#include "common/AlertPresenter.h"
 #include "common/AutoUpdate.h"
 #include "common/CommandLineOptions.h"
 #include "panel/ContentComp.h"
 
 #include <iostream>
+#include <utility>
 
-Application::Application (juce::String commandLineToUse)
-    : commandLine (std::move (commandLineToUse))
+Application::Application (juce::String commandLineToUse, juce::String instanceKeyToUse)
+    : commandLine (std::move (commandLineToUse)),
+      instanceKey (instanceKeyToUse.isNotEmpty() ? instanceKeyToUse : getApplicationName())
 {
 }
 
 void Application::initialise (const juce::String&)
 {
+    // Where the hand-over keeps the single-instance rule, this is where a later start
+    // learns that it is one: it ends the way a start the framework refused ends.
+    laterStarts = std::make_unique<InstanceHandover> (instanceKey,
+                                                       [this] (const juce::String& line) { anotherInstanceStarted (line); });
+
+    if (laterStarts->foundRunningInstance())
+    {
+        laterStarts = nullptr;
+        quit();
+        return;
+    }
+
     initialised = true;
 
     // Unattended, nobody may be there to answer a box; the failure it stands before says
@@ -23,8 +38,6 @@ void Application::initialise (const juce::String&)
     }
 
     quitSignals = std::make_unique<QuitSignals> ([this] { quitAsTheCloseButtonDoes(); });
-    laterStarts = std::make_unique<InstanceHandover> (getApplicationName(),
-                                                       [this] (const juce::String& line) { anotherInstanceStarted (line); });
 
     mainWindow = std::make_unique<MainWindow> (commandLine);
     mainWindow->centreWithSize (650, 400);
@@ -43,27 +56,17 @@ void Application::initialise (const juce::String&)
 
 void Application::shutdown()
 {
-    // The framework's runner shuts down without initialising in one case only: it found
-    // another Firmhold holding the single-instance lock. An interactive start has handed
-    // its command line over and is done; an unattended one has sent nothing and must not
-    // end as if it had done its work.
+    // Shut down without initialising: another Firmhold holds the single-instance rule (the
+    // framework's lock, or on Linux the hand-over's name).
     if (! initialised)
     {
-        if (CommandLineOptions::parse (commandLine).autoUpdate)
-        {
-            std::cerr << "Update failed: " << alreadyRunningReason << std::endl;
-            setApplicationReturnValue (updateFailed);
-        }
-        else
-        {
-            InstanceHandover::handOver (getApplicationName(), commandLine);
-        }
-
+        endRefusedStart();
         return;
     }
 
     laterStarts = nullptr;
-    quitSignals = nullptr;
+    cancelPendingUpdate();
+    stopTimer();
 
     if (auto* protocol = getProtocol(); protocol != nullptr && autoUpdate)
     {
@@ -80,17 +83,117 @@ void Application::shutdown()
         AlertPresenter::setCurrent (&unattendedAlerts->getWrapped());
         unattendedAlerts = nullptr;
     }
+
+    // Last: a quit signal that comes while the window goes and the transfer's thread ends
+    // is heard (and has nothing left to do), instead of ending the process on the spot
+    // with a status that is not the one this run has earned.
+    quitSignals = nullptr;
+}
+
+void Application::endRefusedStart()
+{
+    // An unattended start has sent nothing and must not end as if it had done its work.
+    const auto options = CommandLineOptions::parse (commandLine);
+
+    if (options.autoUpdate)
+    {
+        std::cerr << "Update failed: " << alreadyRunningReason << std::endl;
+        setApplicationReturnValue (updateFailed);
+        return;
+    }
+
+    // An interactive start hands its command line over; the running window cannot take
+    // another image, so a file given here was not loaded, and this start says so instead
+    // of ending as if it had been.
+    InstanceHandover::handOver (instanceKey, commandLine);
+
+    if (options.hasFile)
+    {
+        std::cerr << notLoadedLine (options.fileName) << std::endl;
+        setApplicationReturnValue (fileNotLoaded);
+    }
+}
+
+juce::String Application::notLoadedLine (const juce::String& path)
+{
+    return "Firmhold is already running: the firmware file " + path + " was not loaded (close Firmhold to load it)";
+}
+
+juce::String Application::notLoadedMessage (const juce::String& path) const
+{
+    juce::String running ("the built-in firmware");
+
+    if (mainWindow != nullptr)
+    {
+        const auto file = mainWindow->getContentComp()->getFirmwareFilePath();
+        running = file.isNotEmpty() ? "the firmware file " + file : running + ", " + mainWindow->getName();
+    }
+
+    return "Firmhold is already running with " + running + ".\n\n"
+           + "It must be closed to load the firmware file " + path + ".";
 }
 
 void Application::anotherInstanceStarted (const juce::String& otherCommandLine)
 {
-    if (mainWindow == nullptr || CommandLineOptions::parse (otherCommandLine).autoUpdate)
+    const auto options = CommandLineOptions::parse (otherCommandLine);
+
+    if (mainWindow == nullptr || options.autoUpdate)
         return;
 
-    if (mainWindow->isMinimised())
-        mainWindow->setMinimised (false);
+    // The window comes to the front from a message of its own: starts that arrive together
+    // raise it once, and not again within raiseInterval, so that a steady stream of them
+    // leaves the window to its user (each raise takes the display a round trip and the
+    // keyboard focus, and a click whose press and release it falls between is lost). The
+    // box follows from the same message, once the hand-over's callback is over; starts that
+    // come while it is open bring the window to the front only (each has written its own
+    // line).
+    raiseRequested = true;
 
-    mainWindow->toFront (true);
+    if (options.hasFile && ! showingNotLoadedBox)
+        laterStartsFile = options.fileName;
+
+    triggerAsyncUpdate();
+}
+
+void Application::handleAsyncUpdate()
+{
+    if (mainWindow == nullptr)
+        return;
+
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto sinceLastRaise = now - lastRaise;
+
+    if (raiseRequested && raisedOnce && sinceLastRaise < raiseInterval)
+    {
+        // Raised a moment ago: once more when the interval is over, however many came.
+        if (! isTimerRunning())
+            startTimer ((int) (raiseInterval - sinceLastRaise));
+    }
+    else if (raiseRequested)
+    {
+        raiseRequested = false;
+        raisedOnce = true;
+        lastRaise = now;
+
+        if (mainWindow->isMinimised())
+            mainWindow->setMinimised (false);
+
+        mainWindow->toFront (true);
+    }
+
+    if (! laterStartsFile.has_value() || showingNotLoadedBox)
+        return;
+
+    const auto file = *std::exchange (laterStartsFile, std::nullopt);
+    const juce::ScopedValueSetter<bool> showing (showingNotLoadedBox, true);
+    AlertPresenter::getCurrent().showMessageBox (juce::MessageBoxIconType::WarningIcon, notLoadedTitle,
+                                                 notLoadedMessage (file));
+}
+
+void Application::timerCallback()
+{
+    stopTimer();
+    handleAsyncUpdate();
 }
 
 void Application::quitAsTheCloseButtonDoes()

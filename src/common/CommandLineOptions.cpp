@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cwchar>
 
 bool CommandLineOptions::containsWholeWord (const juce::String& text, const juce::String& option)
@@ -81,12 +82,18 @@ juce::String CommandLineOptions::withoutEnclosingQuotes (const juce::String& tex
 
 bool CommandLineOptions::isWellFormedUtf8 (const char* text)
 {
+    return isWellFormedUtf8 (text, std::strlen (text));
+}
+
+bool CommandLineOptions::isWellFormedUtf8 (const char* text, size_t size)
+{
     // RFC 3629's form, stricter than the framework's own test: that one lets overlong forms
     // (C0 80 for U+0000) and surrogates through, and the framework's strings then measure
     // and copy such text differently (a write past the end of their storage).
     const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    const auto* const end = bytes + size;
 
-    while (*bytes != 0)
+    while (bytes != end)
     {
         const auto lead = *bytes++;
 
@@ -102,6 +109,10 @@ bool CommandLineOptions::isWellFormedUtf8 (const char* text)
         else if (lead >= 0xf0 && lead <= 0xf4)
             extra = 3;
         else
+            return false;
+
+        // A sequence cut by the end of the text.
+        if (end - bytes < extra)
             return false;
 
         // The first continuation byte's range is narrower after these four leads: no overlong

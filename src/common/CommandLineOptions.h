@@ -35,6 +35,10 @@ public:
         surrogates, nothing above U+10FFFF, no cut sequence. */
     static bool isWellFormedUtf8 (const char* text);
 
+    /** The same test on the size bytes at text, which need no terminating NUL (a NUL among
+        them is the character U+0000, well-formed as such). */
+    static bool isWellFormedUtf8 (const char* text, size_t size);
+
     /** True if option occurs with no letter or digit touching it on either side. */
     static bool containsWholeWord (const juce::String& text, const juce::String& option);
 

@@ -138,6 +138,7 @@ bool ContentComp::loadFirmwareFile (const juce::String& path)
     // The old protocol goes first: it holds a pointer to the old image.
     protocol = nullptr;
     firmwareImage = std::move (loaded);
+    firmwareFilePath = path;
     protocol = std::make_unique<BasicSysexProtocolClass> (midiInterface.get(), firmwareImage.get());
     return true;
 }

@@ -27,6 +27,9 @@ public:
     ~ContentComp() override;
 
     FirmwareImage* getFirmwareImage() const noexcept { return firmwareImage.get(); }
+    /** The path the image was loaded from, as the command line gave it; empty for the
+        built-in image. */
+    juce::String getFirmwareFilePath() const { return firmwareFilePath; }
     BasicSysexProtocolClass* getProtocol() const noexcept { return protocol.get(); }
 
     void resized() override;
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<juce::TextButton> helpButton;
     std::unique_ptr<juce::Label> infoLabel, step1Label, step1InfoLabel, step2Label;
     std::unique_ptr<FirmwareImage> firmwareImage;
+    juce::String firmwareFilePath;
     TemplateLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow { this, 700 };   // tips of this window only: one tip, one window
 

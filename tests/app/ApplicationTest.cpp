@@ -4,7 +4,9 @@
 #include "panel/ContentComp.h"
 #include "common/AutoUpdate.h"
 #include "support/FakeMidiPortProvider.h"
+#include "support/InstanceKey.h"
 #include "support/MessageLoop.h"
+#include "support/PedalImage.h"
 #include "support/RecordingAlertPresenter.h"
 
 #include <atomic>
@@ -71,7 +73,7 @@ TEST_P (ApplicationAlerts, InteractiveRunsShowTheBoxUnattendedOnesWriteOnlyTheFa
     StandardErrorCapture standardError;
 
     {
-        Application application (c.commandLine);
+        Application application (c.commandLine, uniqueInstanceKey());
         application.initialise ("text the framework made up, which is not used");
         ASSERT_NE (application.getMainWindow(), nullptr);
         EXPECT_EQ (application.getMainWindow()->getName(), "Corvane Chorus version 1.1.01 - R272");
@@ -100,7 +102,7 @@ TEST (Application, UnattendedRunRefusesAnotherDevicesFileWithOneLineAndSendsNoth
     file.replaceWithData (synthDump, sizeof (synthDump));
 
     {
-        Application application ("--autoupdate --outputid 1 --file " + file.getFullPathName());
+        Application application ("--autoupdate --outputid 1 --file " + file.getFullPathName(), uniqueInstanceKey());
         application.initialise ({});
         runMessageLoopFor (50);
         application.shutdown();
@@ -151,7 +153,7 @@ TEST_P (ApplicationExitStatus, TellsHowAnUnattendedUpdateEnded)
                 juce::Thread::sleep (1);
         };
 
-    Application application (c.commandLine);
+    Application application (c.commandLine, uniqueInstanceKey());
     application.initialise ({});
     auto* protocol = application.getMainWindow()->getContentComp()->getProtocol();
 
@@ -181,18 +183,20 @@ INSTANTIATE_TEST_SUITE_P (Application, ApplicationExitStatus,
 //==============================================================================
 TEST (Application, NameVersionAndSingleInstance)
 {
-    Application application ({});
+    Application application ({}, uniqueInstanceKey());
 
     EXPECT_EQ (application.getApplicationName(), "Firmhold by Quillon");
     EXPECT_EQ (application.getApplicationVersion(), "1.0");
-    EXPECT_FALSE (application.moreThanOneInstanceAllowed());
+    // One of the two keeps the single-instance rule: the framework's lock file, or (where
+    // that file would be one for every user of the machine) the hand-over's name.
+    EXPECT_NE (application.moreThanOneInstanceAllowed(), ! InstanceHandover::keepsTheSingleInstanceRule());
 }
 
 TEST (Application, InitialiseShowsTheWindowCentredAndHeldAt650By400)
 {
     FakeMidiPortProvider ports;
     RecordingAlertPresenter alerts;
-    Application application ({});
+    Application application ({}, uniqueInstanceKey());
 
     application.initialise ({});
     auto* window = application.getMainWindow();
@@ -209,4 +213,111 @@ TEST (Application, InitialiseShowsTheWindowCentredAndHeldAt650By400)
 
     application.shutdown();
     EXPECT_EQ (application.getMainWindow(), nullptr);
+}
+
+//==============================================================================
+// A start that the single-instance rule refused ends without a window: shutdown comes
+// without initialise (the framework's lock), or after an initialise that found another
+// instance listening (the hand-over's name).
+struct RefusedStartCase
+{
+    const char* name;
+    const char* commandLine;
+    int exitStatus;
+    const char* standardError;
+};
+
+std::ostream& operator<< (std::ostream& out, const RefusedStartCase& c) { return out << c.name; }
+
+class ApplicationRefusedStart : public ::testing::TestWithParam<RefusedStartCase>
+{
+protected:
+    ~ApplicationRefusedStart() override { autoUpdate = false; }
+};
+
+TEST_P (ApplicationRefusedStart, HandsOverOrFailsAndSaysWhyInOneLine)
+{
+    const auto& c = GetParam();
+    StandardErrorCapture standardError;
+
+    Application application (c.commandLine, uniqueInstanceKey());
+    application.shutdown();
+
+    EXPECT_EQ (application.getApplicationReturnValue(), c.exitStatus);
+    EXPECT_EQ (standardError.captured.str(), c.standardError);
+    EXPECT_EQ (application.getMainWindow(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P (Application, ApplicationRefusedStart,
+                          ::testing::Values (RefusedStartCase { "NoOptionsHandsOverAndEndsWell", "", 0, "" },
+                                             RefusedStartCase { "FileIsNotLoadedAndTheStartSaysSo", "--file pedal v2.syx", 1,
+                                                                "Firmhold is already running: the firmware file pedal v2.syx"
+                                                                " was not loaded (close Firmhold to load it)\n" },
+                                             RefusedStartCase { "UnattendedFailsWithoutHandingOver", "--autoupdate --file pedal_v2.syx", 1,
+                                                                "Update failed: Firmhold is already running (close it and try again)\n" }),
+                          [] (const ::testing::TestParamInfo<RefusedStartCase>& testInfo) { return std::string (testInfo.param.name); });
+
+//==============================================================================
+// What the running window does with a later start's command line.
+TEST (Application, ALaterStartsFileIsNamedInABoxBesideTheImageInUseAndNotLoaded)
+{
+    FakeMidiPortProvider ports { { "A" } };
+    RecordingAlertPresenter alerts;
+
+    const auto dir = juce::File::createTempFile ("firmhold-app");
+    dir.createDirectory();
+    const auto image = PedalImage::make (2, 4);
+    const auto first = dir.getChildFile ("pedal_v1.syx");
+    first.replaceWithData (image.data(), image.size());
+
+    struct Case
+    {
+        juce::String running, later, message;   // an empty message: no box
+    };
+
+    const Case cases[] = {
+        { "", "--file /fw/pedal_v2.syx",
+          "Firmhold is already running with the built-in firmware, Corvane Chorus version 1.1.01 - R272.\n\n"
+          "It must be closed to load the firmware file /fw/pedal_v2.syx." },
+        { "--file " + first.getFullPathName(), "--file \"/fw/My Pedal/pedal_v2.syx\"",
+          "Firmhold is already running with the firmware file " + first.getFullPathName() + ".\n\n"
+          "It must be closed to load the firmware file /fw/My Pedal/pedal_v2.syx." },
+        { "", "", "" },
+        { "", "--autoupdate --file /fw/pedal_v2.syx", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.running + " | " + c.later);
+        alerts.alerts.clear();
+
+        Application application (c.running, uniqueInstanceKey());
+        application.initialise ({});
+        ASSERT_NE (application.getMainWindow(), nullptr);
+
+        application.anotherInstanceStarted (c.later);
+        application.anotherInstanceStarted (c.later);   // a second one while the first is pending: one box
+        runMessageLoopFor (50);
+
+        // The window's image stays what it was.
+        EXPECT_EQ (application.getMainWindow()->getContentComp()->getFirmwareFilePath(),
+                   c.running.isEmpty() ? juce::String() : first.getFullPathName());
+
+        if (c.message.isEmpty())
+        {
+            EXPECT_TRUE (alerts.alerts.empty());
+        }
+        else
+        {
+            ASSERT_EQ (alerts.alerts.size(), 1u);
+            EXPECT_EQ (alerts.alerts[0].icon, juce::MessageBoxIconType::WarningIcon);
+            EXPECT_EQ (alerts.alerts[0].title, "Firmhold is already running");
+            EXPECT_EQ (alerts.alerts[0].message, c.message);
+        }
+
+        application.shutdown();
+    }
+
+    autoUpdate = false;
+    dir.deleteRecursively();
 }

@@ -2,11 +2,12 @@
 # Drives the real Firmhold binary on the X display in $DISPLAY and reads what it shows
 # from the X server: the window title and size, the alerts about a firmware file that come
 # before the window, paths with blanks and non-ASCII letters, the fixed size under a drag of
-# the frame, the single-instance rule and the quit signals; then the binary where no display
+# the frame, the single-instance rule (per user, a second start with --file, a flood of later
+# starts) and the quit signals; then the binary where no display
 # can be opened.
-#   app_window_test.sh FIRMHOLD_BINARY
+#   app_window_test.sh FIRMHOLD_BINARY HANDOVER_FLOOD
 set -euo pipefail
-app=$1
+app=$1 flood=$2
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -80,6 +81,78 @@ lines=$(grep -v "^ALSA lib" "$work/stderr.txt" || true)
 [ "$(xdotool search --onlyvisible --name "Corvane Chorus")" = "$win" ] || fail "the window changed after an unattended second start"
 [ "$(xdotool getwindowname "$win")" = "$builtin_title" ] && kill -0 "$pid" || fail "the first instance was disturbed"
 echo "ok: unattended second start: exit 1, '$lines', the window untouched"
+
+# --- a second start with --file: the file is not loaded, the start says so, the window tells -------
+python3 "$here/make_test_image.py" other.syx 40 3
+xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"
+set +e
+timeout 20 "$app" --file other.syx >/dev/null 2>"$work/stderr.txt"
+second=$?
+set -e
+[ "$second" -eq 1 ] || fail "a second start with --file exited with $second: $(cat "$work/stderr.txt")"
+lines=$(grep -v "^ALSA lib" "$work/stderr.txt" || true)
+[ "$lines" = "Firmhold is already running: the firmware file other.syx was not loaded (close Firmhold to load it)" ] \
+    || fail "a second start with --file said: $lines"
+box=$(find_window "Firmhold is already running") || fail "no box in the running window after a second start with --file"
+[ "$(xdotool getwindowname "$win")" = "$builtin_title" ] || fail "the running window changed its image"
+for _ in $(seq 50); do [ "$(xdotool getwindowfocus)" = "$box" ] && break; sleep 0.1; done
+[ "$(xdotool getwindowfocus)" = "$box" ] || fail "the box did not come to the front"
+# Its one button answers Return (the box may be re-created while it settles: looked up afresh).
+for _ in $(seq 50); do
+    box=$(xdotool search --onlyvisible --name "^Firmhold is already running\$" 2>/dev/null | head -n1) || break
+    [ -n "$box" ] || break
+    xdotool windowfocus "$box" 2>/dev/null || true
+    xdotool key --window "$box" Return 2>/dev/null || true
+    sleep 0.2
+done
+! xdotool search --onlyvisible --name "^Firmhold is already running\$" >/dev/null 2>&1 || fail "the box did not close on Return"
+kill -0 "$pid" || fail "the first instance ended"
+echo "ok: second start with --file: exit 1, '$lines', a box in front of the running window"
+
+# --- another user: a Firmhold of their own, and their second start comes to their own window -------
+# (Both users on this one display; what counts is whose Firmhold a start finds.)
+if [ "$(id -u)" -eq 0 ]; then
+    chmod 755 "$work"
+    xauth_env=()
+    if [ -n "${XAUTHORITY:-}" ] && [ -r "$XAUTHORITY" ]; then
+        cp "$XAUTHORITY" "$work/xauthority" && chmod 644 "$work/xauthority"
+        xauth_env=(XAUTHORITY="$work/xauthority")
+    fi
+    as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups -- env HOME="$work" "${xauth_env[@]}" "$app")
+    windows() { xdotool search --onlyvisible --name "Corvane Chorus" 2>/dev/null | sort; }
+    "${as_nobody[@]}" >/dev/null 2>"$work/nobody-stderr.txt" &
+    other=$!; pids+=("$other")
+    for _ in $(seq 200); do [ "$(windows | wc -l)" -eq 2 ] && break; sleep 0.05; done
+    [ "$(windows | wc -l)" -eq 2 ] || fail "another user's first start opened no window of its own: $(cat "$work/nobody-stderr.txt")"
+    other_win=$(windows | grep -vx "$win")
+    for who in nobody root; do
+        xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"
+        set +e
+        if [ "$who" = nobody ]; then timeout 20 "${as_nobody[@]}" >/dev/null 2>&1; else timeout 20 "$app" >/dev/null 2>&1; fi
+        second=$?
+        set -e
+        [ "$second" -eq 0 ] || fail "the second start of $who exited with $second"
+        [ "$(windows | wc -l)" -eq 2 ] || fail "$(windows | wc -l) windows after the second start of $who"
+        own=$([ "$who" = nobody ] && echo "$other_win" || echo "$win")
+        for _ in $(seq 50); do [ "$(xdotool getwindowfocus)" = "$own" ] && break; sleep 0.1; done
+        [ "$(xdotool getwindowfocus)" = "$own" ] || fail "the second start of $who did not bring $who's own window to the front"
+    done
+    kill "$other"; wait "$other" || true
+    echo "ok: two users, a Firmhold each; each user's second start came to that user's own window"
+else
+    echo "skipped: two users (starting a program as another user needs root)"
+fi
+
+# --- a steady sender on the hand-over socket: the window still answers a click --------------------
+eval "$(xdotool getwindowgeometry --shell "$win")"
+"$flood" 6 >"$work/flood.txt" &
+flooder=$!
+sleep 1
+xdotool mousemove --sync $((X + 4 + 585)) $((Y + 30 + 17)) click 1
+find_window "Firmware Update Help" 3 >/dev/null || fail "the Help button went unanswered while a sender flooded the hand-over"
+wait "$flooder" || fail "the sender failed: $(cat "$work/flood.txt")"
+kill -0 "$pid" || fail "the first instance ended under the flood"
+echo "ok: the Help button answered during the flood ($(cat "$work/flood.txt"))"
 stop "$pid"
 
 # --- a quit signal closes the window as its close button does: exit 0, within 5.2 s ------------------

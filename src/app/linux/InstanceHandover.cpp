@@ -1,25 +1,13 @@
 #include "app/InstanceHandover.h"
+#include "HandoverDatagram.h"
 
 #include <juce_events/juce_events.h>
 
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <cerrno>
 #include <unistd.h>
 
 namespace
 {
-    /** An address in the abstract namespace: no file to leave behind, gone with its socket. */
-    socklen_t addressFor (const juce::String& key, sockaddr_un& address)
-    {
-        std::memset (&address, 0, sizeof (address));
-        address.sun_family = AF_UNIX;
-
-        const auto name = ("firmhold-instance/" + key).toStdString().substr (0, sizeof (address.sun_path) - 2);
-        std::memcpy (address.sun_path + 1, name.data(), name.size());
-        return (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + name.size());
-    }
-
     int makeSocket()
     {
         return ::socket (AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -33,12 +21,21 @@ struct InstanceHandover::Pimpl
         : onAnotherStart (std::move (callback)),
           socket (makeSocket())
     {
-        sockaddr_un address;
-        const auto length = addressFor (key, address);
+        if (socket < 0)
+            return;
 
-        // Taken already: an instance that started before the lock was ours still listens.
-        if (socket < 0 || ::bind (socket, reinterpret_cast<const sockaddr*> (&address), length) != 0)
+        // Set before the name is bound, so that no datagram arrives without the sender's
+        // credentials (one that did would be dropped).
+        const int on = 1;
+        sockaddr_un address;
+        const auto length = HandoverDatagram::addressFor (key, ownUser, address);
+
+        if (::setsockopt (socket, SOL_SOCKET, SO_PASSCRED, &on, sizeof (on)) != 0
+            || ::bind (socket, reinterpret_cast<const sockaddr*> (&address), length) != 0)
         {
+            // The name taken is the single-instance rule: this user's Firmhold listens there.
+            // Any other failure leaves this start without a hand-over, never without a window.
+            foundRunning = errno == EADDRINUSE;
             closeSocket();
             return;
         }
@@ -56,17 +53,10 @@ struct InstanceHandover::Pimpl
 
     void receive()
     {
-        std::vector<char> buffer (maximumLength);
-
-        for (;;)
-        {
-            const auto received = ::recv (socket, buffer.data(), buffer.size(), 0);
-
-            if (received < 0)
-                return;
-
-            onAnotherStart (juce::String::fromUTF8 (buffer.data(), (int) received));
-        }
+        // A few datagrams a turn: the loop watches the socket again on its next turn, after
+        // the window's own events, so a steady sender cannot hold the message thread.
+        for (const auto& line : HandoverDatagram::receive (socket, ownUser, datagramsPerTurn))
+            onAnotherStart (line);
     }
 
     void closeSocket()
@@ -77,10 +67,12 @@ struct InstanceHandover::Pimpl
         socket = -1;
     }
 
-    static constexpr size_t maximumLength = 65536;
+    static constexpr int datagramsPerTurn = 4;
 
+    const uid_t ownUser = ::getuid();
     std::function<void (const juce::String&)> onAnotherStart;
     int socket;
+    bool foundRunning = false;
 };
 
 InstanceHandover::InstanceHandover (const juce::String& key, std::function<void (const juce::String&)> onAnotherStart)
@@ -90,6 +82,18 @@ InstanceHandover::InstanceHandover (const juce::String& key, std::function<void 
 
 InstanceHandover::~InstanceHandover() = default;
 
+bool InstanceHandover::foundRunningInstance() const noexcept
+{
+    return pimpl->foundRunning;
+}
+
+bool InstanceHandover::keepsTheSingleInstanceRule() noexcept
+{
+    // The framework's lock file (/var/tmp/juceAppLock_ and the name) belongs to whoever
+    // made it first; every other user's start would find it "taken" and never run.
+    return true;
+}
+
 void InstanceHandover::handOver (const juce::String& key, const juce::String& commandLine)
 {
     const auto socket = makeSocket();
@@ -98,11 +102,11 @@ void InstanceHandover::handOver (const juce::String& key, const juce::String& co
         return;
 
     sockaddr_un address;
-    const auto length = addressFor (key, address);
-    const auto text = commandLine.toStdString().substr (0, Pimpl::maximumLength);
+    const auto length = HandoverDatagram::addressFor (key, ::getuid(), address);
+    const auto text = HandoverDatagram::encode (commandLine);
 
-    // Nobody listening (the running instance is still starting) is no error: the start
-    // is over either way.
+    // Nobody listening (the instance ended meanwhile) is no error: the start is over
+    // either way.
     [[maybe_unused]] const auto sent = ::sendto (socket, text.data(), text.size(), MSG_DONTWAIT,
                                                  reinterpret_cast<const sockaddr*> (&address), length);
     ::close (socket);

@@ -1,16 +1,56 @@
 #include <gtest/gtest.h>
 
+#include "app/Application.h"
 #include "app/InstanceHandover.h"
+#include "app/linux/HandoverDatagram.h"
+#include "support/InstanceKey.h"
 #include "support/MessageLoop.h"
+
+#include <unistd.h>
 
 namespace
 {
-    juce::String uniqueKey() { return "Firmhold tests " + juce::String (juce::Time::getHighResolutionTicks()); }
+    /** Sends bytes to the instance of user under key, as any process on the machine can;
+        with credentials set, in another user's name (which only root may claim). */
+    bool sendRaw (const juce::String& key, const std::string& bytes, std::optional<ucred> credentials = {})
+    {
+        const auto socket = ::socket (AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+
+        if (socket < 0)
+            return false;
+
+        sockaddr_un address;
+        const auto length = HandoverDatagram::addressFor (key, ::getuid(), address);
+
+        iovec part { const_cast<char*> (bytes.data()), bytes.size() };
+        msghdr message {};
+        message.msg_name = &address;
+        message.msg_namelen = length;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+
+        alignas (cmsghdr) char control[CMSG_SPACE (sizeof (ucred))] {};
+
+        if (credentials.has_value())
+        {
+            message.msg_control = control;
+            message.msg_controllen = sizeof (control);
+            auto* header = CMSG_FIRSTHDR (&message);
+            header->cmsg_level = SOL_SOCKET;
+            header->cmsg_type = SCM_CREDENTIALS;
+            header->cmsg_len = CMSG_LEN (sizeof (ucred));
+            std::memcpy (CMSG_DATA (header), &*credentials, sizeof (ucred));
+        }
+
+        const auto sent = ::sendmsg (socket, &message, 0);
+        ::close (socket);
+        return sent == (ssize_t) bytes.size();
+    }
 } // namespace
 
 TEST (InstanceHandover, ALaterStartsCommandLineReachesTheRunningInstanceOnTheMessageThread)
 {
-    const auto key = uniqueKey();
+    const auto key = uniqueInstanceKey();
     juce::StringArray received;
     bool onMessageThread = false;
 
@@ -31,15 +71,19 @@ TEST (InstanceHandover, ALaterStartsCommandLineReachesTheRunningInstanceOnTheMes
     EXPECT_TRUE (onMessageThread);
 }
 
-TEST (InstanceHandover, OnlyTheFirstListenerUnderAKeyHearsAndNobodyListeningIsNoError)
+TEST (InstanceHandover, TheFirstListenerUnderAKeyIsTheRunningInstanceAndALaterOneFindsIt)
 {
-    const auto key = uniqueKey();
+    const auto key = uniqueInstanceKey();
     int first = 0, second = 0;
 
     InstanceHandover::handOver (key, "before anyone listens");
 
-    InstanceHandover running (key, [&] (const juce::String&) { ++first; });
+    auto running = std::make_unique<InstanceHandover> (key, [&] (const juce::String&) { ++first; });
     InstanceHandover later (key, [&] (const juce::String&) { ++second; });
+
+    EXPECT_TRUE (InstanceHandover::keepsTheSingleInstanceRule());
+    EXPECT_FALSE (running->foundRunningInstance());
+    EXPECT_TRUE (later.foundRunningInstance());
 
     InstanceHandover::handOver (key, "--autoupdate");
     ASSERT_TRUE (runMessageLoopUntil ([&] { return first == 1; }, 5000));
@@ -47,4 +91,92 @@ TEST (InstanceHandover, OnlyTheFirstListenerUnderAKeyHearsAndNobodyListeningIsNo
 
     EXPECT_EQ (first, 1);
     EXPECT_EQ (second, 0);
+
+    // Its name goes with it: the next start is the running instance.
+    running = nullptr;
+    EXPECT_FALSE (InstanceHandover (key, [] (const juce::String&) {}).foundRunningInstance());
+}
+
+TEST (InstanceHandover, MalformedDatagramsChangeNothingAndTheNextWholeOneCounts)
+{
+    const auto key = uniqueInstanceKey();
+    juce::StringArray received;
+    InstanceHandover running (key, [&] (const juce::String& line) { received.add (line); });
+
+    // What came through unchecked before: a trailing lead byte, an overlong NUL, a NUL, a
+    // 65 536-byte line cut after the lead byte of its last character.
+    const std::string malformed[] = {
+        "--file x.syx\xf0",
+        "--file x.syx\xe0",
+        "--file x.syx\xf4",
+        "--file x\xc0\x80.syx",
+        std::string ("--file x.syx\0--autoupdate", 25),
+        "--file " + std::string (HandoverDatagram::maximumSize - 8, 'a') + "\xe2",
+    };
+
+    for (const auto& bytes : malformed)
+        ASSERT_TRUE (sendRaw (key, bytes));
+
+    ASSERT_TRUE (sendRaw (key, "--file good.syx"));
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! received.isEmpty(); }, 5000));
+    runMessageLoopFor (50);
+    EXPECT_EQ (received, juce::StringArray { "--file good.syx" });
+}
+
+TEST (InstanceHandover, ADatagramInAnotherUsersNameIsIgnored)
+{
+    // The kernel lets only a privileged sender claim another user's credentials; without
+    // that, HandoverDatagram's tests read this process's own datagrams as a stranger's.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "claiming another user's credentials needs root";
+
+    const auto key = uniqueInstanceKey();
+    juce::StringArray received;
+    InstanceHandover running (key, [&] (const juce::String& line) { received.add (line); });
+
+    ASSERT_TRUE (sendRaw (key, "--file theirs.syx", ucred { ::getpid(), 65534, 65534 }));
+    ASSERT_TRUE (sendRaw (key, "--file mine.syx", ucred { ::getpid(), ::getuid(), ::getgid() }));
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! received.isEmpty(); }, 5000));
+    runMessageLoopFor (50);
+    EXPECT_EQ (received, juce::StringArray { "--file mine.syx" });
+}
+
+TEST (InstanceHandover, ASteadySenderDoesNotHoldTheMessageLoop)
+{
+    const auto key = uniqueInstanceKey();
+    int received = 0;
+    int receivedWhenAMessageRan = -1;
+
+    // A message posted as the first datagram arrives runs before the socket is empty.
+    InstanceHandover running (key, [&] (const juce::String&)
+    {
+        if (++received == 1)
+            juce::MessageManager::callAsync ([&] { receivedWhenAMessageRan = received; });
+    });
+
+    // As many as the socket queues for senders that are not connected to it.
+    constexpr int waiting = 10;
+
+    for (int i = 0; i < waiting; ++i)
+        ASSERT_TRUE (sendRaw (key, "--file " + std::to_string (i) + ".syx"));
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return received == waiting && receivedWhenAMessageRan >= 0; }, 5000));
+    EXPECT_LT (receivedWhenAMessageRan, waiting) << "the loop ran nothing else until the socket was empty";
+}
+
+TEST (InstanceHandover, AnApplicationStartedUnderATakenNameEndsAsARefusedStart)
+{
+    const auto key = uniqueInstanceKey();
+    InstanceHandover running (key, [] (const juce::String&) {});
+
+    Application later ("--file pedal_v2.syx", key);
+    later.initialise ({});
+
+    EXPECT_EQ (later.getMainWindow(), nullptr);
+    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent()) << "the framework's runner ends it";
+
+    later.shutdown();
+    EXPECT_EQ (later.getApplicationReturnValue(), Application::fileNotLoaded);
 }

@@ -5,6 +5,7 @@
 #include "common/AutoUpdate.h"
 #include "panel/ContentComp.h"
 #include "support/FakeMidiPortProvider.h"
+#include "support/InstanceKey.h"
 #include "support/MessageLoop.h"
 #include "support/RecordingAlertPresenter.h"
 
@@ -76,7 +77,7 @@ TEST (QuitSignals, SigtermDuringAnUnattendedTransferStopsItAsTheCloseButtonDoes)
             juce::Thread::sleep (1);
     };
 
-    Application application ("--autoupdate --outputid 1");
+    Application application ("--autoupdate --outputid 1", uniqueInstanceKey());
     application.initialise ({});
     auto* protocol = application.getMainWindow()->getContentComp()->getProtocol();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return sendHeld.load(); }));
@@ -90,6 +91,37 @@ TEST (QuitSignals, SigtermDuringAnUnattendedTransferStopsItAsTheCloseButtonDoes)
     application.shutdown();
     autoUpdate = false;
 
+    EXPECT_EQ (application.getApplicationReturnValue(), Application::endedBeforeCompletion);
+    EXPECT_TRUE (alerts.alerts.empty());
+}
+
+TEST (QuitSignals, ASignalWhileTheWindowGoesAndTheTransferEndsIsHeardNotFatal)
+{
+    FakeMidiPortProvider ports { { "A" } };
+    RecordingAlertPresenter alerts;
+    std::atomic<bool> sendHeld { false };
+    std::atomic<bool> signalled { false };
+
+    // The send in flight ends once the window's going asks the thread to stop; a SIGTERM
+    // comes just then. Without a handler in place it would end this process on the spot.
+    ports.duringSend = [&] (const juce::String&)
+    {
+        sendHeld = true;
+        while (! juce::Thread::currentThreadShouldExit())
+            juce::Thread::sleep (1);
+
+        if (! signalled.exchange (true))
+            std::raise (SIGTERM);   // handled before raise returns
+    };
+
+    Application application ("--autoupdate --outputid 1", uniqueInstanceKey());
+    application.initialise ({});
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return sendHeld.load(); }));
+
+    application.shutdown();   // what closing the window comes to
+    autoUpdate = false;
+
+    EXPECT_TRUE (signalled.load());
     EXPECT_EQ (application.getApplicationReturnValue(), Application::endedBeforeCompletion);
     EXPECT_TRUE (alerts.alerts.empty());
 }
