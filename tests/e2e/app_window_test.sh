@@ -18,7 +18,15 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+    echo "FAIL: $*" >&2
+    # What the display showed then: every visible window, its title and its process.
+    for w in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
+        echo "  window $w '$(xdotool getwindowname "$w" 2>/dev/null)' pid $(xdotool getwindowpid "$w" 2>/dev/null || echo -)" >&2
+    done
+    ps -eo pid,stat,etime,args | grep -i "[f]irmhold" | cut -c1-160 >&2 || true
+    exit 1
+}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/x11_windows.sh"
 cd "$work"

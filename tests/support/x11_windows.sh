@@ -19,14 +19,19 @@ size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print
 
 # Answers, with Return, every visible window whose title matches the regex $2 until one
 # matching $1 shows (for up to 10 s). An alert box may be re-created while it settles, so
-# it is looked up afresh each time.
+# it is looked up afresh each time. An untitled window that no program claims (no
+# _NET_WM_PID: the X server's own, say) is no alert, and is left alone.
 answer_alerts_until() {   # main window regex, alert regex
+    local id
     for _ in $(seq 50); do
         xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
-        if id=$(xdotool search --onlyvisible --name "$2" 2>/dev/null | head -n1) && [ -n "$id" ]; then
+        for id in $(xdotool search --onlyvisible --name "$2" 2>/dev/null); do
+            if [ -z "$(xdotool getwindowname "$id" 2>/dev/null)" ] && ! xdotool getwindowpid "$id" >/dev/null 2>&1; then
+                continue
+            fi
             xdotool windowfocus "$id" 2>/dev/null || true
             xdotool key --window "$id" Return 2>/dev/null || true
-        fi
+        done
         sleep 0.2
     done
 }
