@@ -228,10 +228,14 @@ if [ "$(id -u)" -eq 0 ]; then
     pid=$!; pids+=("$pid")
     find_window_matching "^File $work/locked.syx cannot be read\$" 30 >/dev/null \
         || fail "no alert from the program as nobody ($(kill -0 "$pid" 2>/dev/null && echo "still running" || echo "it has ended"); its standard error: '$(cat "$work/nobody-stderr.txt")')"
+    # Seen before the window; answered as the other alerts are.
+    ! xdotool search --onlyvisible --name "Corvane Chorus" >/dev/null 2>&1 || fail "main window is showing before the alert about locked.syx was answered"
+    answer_alerts_until "Corvane Chorus" "^(File .*|)\$"
+    find_window "$builtin_title" >/dev/null || fail "no built-in window after the alert about locked.syx"
 else
     pid=$(start --file "$work/locked.syx")
+    alert_then_builtin_window "^File $work/locked.syx cannot be read\$"
 fi
-alert_then_builtin_window "^File $work/locked.syx cannot be read\$"
 echo "ok: 'cannot be read' alert (as $( [ "$(id -u)" -eq 0 ] && echo nobody || id -un)) before the window, then '$builtin_title'"
 stop "$pid"
 
