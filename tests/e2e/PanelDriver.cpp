@@ -7,20 +7,22 @@
 //
 //     choose N   open the output selector and click its N-th port (1 = the first, as
 //                --list-outputs numbers them); fails when the list has fewer ports
-//     update     click the update button
+//     update     click the update button once it is drawn enabled (fails after 5 s)
 //     close      click the close button in the title bar
 //
 // The window is the first 650 x 400 one whose title starts with TITLE_PREFIX; it is waited
 // for up to --wait seconds (default 10; 0: it must be there now). Exit status: 0 done,
-// 1 no such window, or the selector's list did not open or take the port, 2 usage or no
-// display. A choice prints how many clicks the list took.
+// 1 no such window, the selector's list did not open or take the port, or the update button
+// stayed disabled; 2 usage or no display. A choice prints how many clicks the list took.
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -39,7 +41,7 @@ namespace
     constexpr int windowWidth = 650, windowHeight = 400;
     constexpr int panelLeft = 4, panelTop = 30, frame = 4;
     constexpr int selectorX = 10 + 100, selectorY = 125 + 15;
-    constexpr int updateFromRight = 104 - 47, updateY = 215 + 15;
+    constexpr int updateLeftFromRight = 104, updateFromRight = 104 - 47, updateY = 215 + 15;
     constexpr int closeFromRight = 20, closeY = 17;
     // The selector's list: "(Disconnected)", a separator, then the ports in --list-outputs
     // order; rows as high as the list's 15 px font plus 3, the separator half a row, inside
@@ -146,6 +148,45 @@ namespace
             XTestFakeButtonEvent (display, 1, True, CurrentTime);
             XTestFakeButtonEvent (display, 1, False, 50);
             XSync (display, False);
+        }
+
+        /** The colour of one pixel of the window, as 0xRRGGBB. */
+        unsigned long pixelAt (int wx, int wy)
+        {
+            auto* image = XGetImage (display, window, wx, wy, 1, 1, AllPlanes, ZPixmap);
+
+            if (image == nullptr)
+                return 0;
+
+            const auto pixel = XGetPixel (image, 0, 0);
+            XDestroyImage (image);
+            return pixel & 0xffffff;
+        }
+
+        /** Clicks the update button once it is drawn enabled. The button is enabled from
+            the selector's notification, which comes after the list has closed: a click in
+            between would meet a disabled button, or the list's modal state, and be lost. */
+        bool pressUpdate()
+        {
+            const auto x = windowWidth - frame - updateLeftFromRight + 8, y = panelTop + updateY;
+            unsigned long colour = 0;
+
+            if (! waitFor (5, [&] { return looksEnabled (colour = pixelAt (x, y)); }))
+            {
+                std::fprintf (stderr, "drive_panel: the update button was not enabled within 5 s (drawn %06lx)\n", colour);
+                return false;
+            }
+
+            click (windowWidth - frame - updateFromRight, panelTop + updateY);
+            return true;
+        }
+
+        /** An enabled button is drawn opaque; a disabled one at half opacity over the white
+            panel, so none of its colour's channels is dark. */
+        static bool looksEnabled (unsigned long colour)
+        {
+            const auto darkest = std::min ({ (colour >> 16) & 0xff, (colour >> 8) & 0xff, colour & 0xff });
+            return darkest < 0xb0;
         }
 
         void locate()
@@ -298,7 +339,7 @@ int main (int argc, char** argv)
         if (action == "choose" && i + 1 < argc && std::atoi (argv[i + 1]) > 0)
             status = panel.choose (std::atoi (argv[++i])) ? 0 : 1;
         else if (action == "update")
-            panel.click (windowWidth - frame - updateFromRight, panelTop + updateY);
+            status = panel.pressUpdate() ? 0 : 1;
         else if (action == "close")
             panel.click (windowWidth - closeFromRight, closeY);
         else
