@@ -44,10 +44,12 @@ if [ -z "${FIRMHOLD_SKIP_VM:-}" ]; then
     "$midivm" --prepare --xvfb
 fi
 
-configure_and_build() {   # dir, extra cmake args...
-    local dir=$1; shift
-    cmake -S "$root" -B "$root/build/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIRMHOLD_BUILD_TESTS=ON "$@" >/dev/null
-    cmake --build "$root/build/$dir" -j "$jobs"
+configure_and_build() {   # dir, extra cmake args... [-- targets...]
+    local dir=$1 args=() targets=(); shift
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do args+=("$1"); shift; done
+    [ $# -eq 0 ] || { shift; for t in "$@"; do targets+=(--target "$t"); done; }
+    cmake -S "$root" -B "$root/build/$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIRMHOLD_BUILD_TESTS=ON "${args[@]}" >/dev/null
+    cmake --build "$root/build/$dir" -j "$jobs" "${targets[@]}"
 }
 
 run_ctest() {   # dir, ctest args...
@@ -55,15 +57,47 @@ run_ctest() {   # dir, ctest args...
     (cd "$root/build/$dir" && ctest --output-on-failure --no-tests=error "$@")
 }
 
+build_windows_tests() {
+    "$root/tools/windows-deps.sh" "$root/build/windows-deps/prefix"
+    configure_and_build windows-tests -DCMAKE_BUILD_TYPE=Release -DFIRMHOLD_BUILD_BENCH=OFF \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
+        -DFIRMHOLD_WINDOWS_DEPS="$root/build/windows-deps/prefix" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+}
+
+# The Windows zip and the Windows build of the tests, compiled at the lowest priority
+# beside the guest runs that bound only seconds: those leave most of the host idle while
+# they wait on the pedal. The stages after them find both trees built.
+windows_builds_log="$root/build/windows-builds.log"
+start_windows_builds() {
+    mkdir -p "$root/build"
+    (
+        renice -n 19 -p "$BASHPID" >/dev/null
+        "$root/tools/package.sh" windows
+        build_windows_tests
+    ) > "$windows_builds_log" 2>&1 &
+    windows_builds=$!
+}
+
+finish_windows_builds() {
+    [ -n "${windows_builds:-}" ] || return 0
+    local status=0
+    wait "$windows_builds" || status=$?
+    windows_builds=""
+    if [ "$status" -ne 0 ]; then
+        cat "$windows_builds_log"
+        echo "FAIL: the Windows builds beside the guest runs ended with $status" >&2
+        return 1
+    fi
+    grep "^package: " "$windows_builds_log" || true
+}
+
 # The unit and component tests cross-built with MinGW-w64, one Windows process per case
 # under Wine (the prefix of the Windows build's test).
 windows_unit_tests() {
     local wine64
     wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
-    "$root/tools/windows-deps.sh" "$root/build/windows-deps/prefix"
-    configure_and_build windows-tests -DCMAKE_BUILD_TYPE=Release -DFIRMHOLD_BUILD_BENCH=OFF \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
-        -DFIRMHOLD_WINDOWS_DEPS="$root/build/windows-deps/prefix" -DCMAKE_CROSSCOMPILING_EMULATOR="$wine64"
+    build_windows_tests
     stage "the unit and component tests as a Windows program under Wine"
     (
         fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -87,13 +121,27 @@ configure_and_build release "${release_flags[@]}"
 stage "unit and component tests"
 run_ctest release -j "$jobs" -LE vm
 
+guest_runs() {   # ctest label options...
+    run_ctest release "$@" -V | grep -v "^UpdateCTestConfiguration\|^[0-9]*: Test \(command\|timeout\)\|^[0-9]*: Working Directory"
+}
+
+windows_builds=""
 if [ -z "${FIRMHOLD_SKIP_VM:-}" ]; then
-    stage "end-to-end tests in the MIDI guest"
     # One run each: a timing miss is a miss. The bounds leave room for a loaded host.
     # The byte-exact UART runs (label "long") need a quiet host: FIRMHOLD_LONG_UART=1 adds them.
     long=(-LE long)
     [ -z "${FIRMHOLD_LONG_UART:-}" ] || long=()
-    run_ctest release -L vm "${long[@]}" -V | grep -v "^UpdateCTestConfiguration\|^[0-9]*: Test \(command\|timeout\)\|^[0-9]*: Working Directory"
+    stage "end-to-end tests in the MIDI guest that rest on the emulated UART's pace, on an otherwise idle host"
+    guest_runs -L quiet "${long[@]}"
+    if [ -z "${FIRMHOLD_SKIP_PACKAGES:-}" ] && [ -z "${FIRMHOLD_SKIP_WINE:-}" ]; then
+        start_windows_builds
+        stage "the other end-to-end tests in the MIDI guest, beside the Windows builds at the lowest priority"
+    else
+        stage "the other end-to-end tests in the MIDI guest"
+    fi
+    guest_runs -L vm -LE "long|quiet"
+    stage "the rest of the Windows builds"
+    finish_windows_builds
 fi
 
 if [ -z "${FIRMHOLD_SKIP_PACKAGES:-}" ]; then
@@ -117,22 +165,24 @@ if [ -z "${FIRMHOLD_SKIP_PACKAGES:-}" ]; then
     fi
 fi
 
+# The sanitizers run the unit and component tests only: their trees build nothing else.
+sanitized_tests=(firmhold_tests firmhold_logind_tests)
 stage "building under AddressSanitizer + UndefinedBehaviorSanitizer"
-configure_and_build asan -DFIRMHOLD_SANITIZER=address
+configure_and_build asan -DFIRMHOLD_SANITIZER=address -- "${sanitized_tests[@]}"
 stage "AddressSanitizer + UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
     run_ctest asan -j "$jobs" -LE "vm|e2e"
 
 stage "building under ThreadSanitizer"
-configure_and_build tsan -DFIRMHOLD_SANITIZER=thread
+configure_and_build tsan -DFIRMHOLD_SANITIZER=thread -- "${sanitized_tests[@]}"
 stage "ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
     run_ctest tsan -j "$jobs" -LE "vm|e2e"
 
 stage "fuzzing the firmware file check, the command-line reader and the hand-over's receiving side"
 CC=clang CXX=clang++ configure_and_build fuzz -DFIRMHOLD_FUZZ_ONLY=ON
-run_ctest fuzz -L fuzz
+run_ctest fuzz -j "$jobs" -L fuzz
 
 stage "transfer benchmark"
 "$root/build/release/bench/TransferBenchmark" --benchmark_min_time=0.2
