@@ -65,31 +65,36 @@ build_windows_tests() {
         -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine64 || echo /usr/lib/wine/wine64)"
 }
 
-# The Windows zip and the Windows build of the tests, compiled at the lowest priority
-# beside the guest runs that bound only seconds: those leave most of the host idle while
-# they wait on the pedal. The stages after them find both trees built.
-windows_builds_log="$root/build/windows-builds.log"
-start_windows_builds() {
+# The packages and the Windows build of the tests, built at the lowest priority beside the
+# guest runs that bound only seconds: those leave most of the host idle while they wait on
+# the pedal. The stages after them find everything built.
+beside_log="$root/build/builds-beside-the-guest.log"
+builds_beside="" built_beside=""
+start_builds_beside() {
     mkdir -p "$root/build"
     (
         renice -n 19 -p "$BASHPID" >/dev/null
-        "$root/tools/package.sh" windows
-        build_windows_tests
-    ) > "$windows_builds_log" 2>&1 &
-    windows_builds=$!
+        "$root/tools/package.sh" deb
+        if [ -z "${FIRMHOLD_SKIP_WINE:-}" ]; then
+            "$root/tools/package.sh" windows
+            build_windows_tests
+        fi
+    ) > "$beside_log" 2>&1 &
+    builds_beside=$!
 }
 
-finish_windows_builds() {
-    [ -n "${windows_builds:-}" ] || return 0
+finish_builds_beside() {
+    [ -n "$builds_beside" ] || return 0
     local status=0
-    wait "$windows_builds" || status=$?
-    windows_builds=""
+    wait "$builds_beside" || status=$?
+    builds_beside=""
     if [ "$status" -ne 0 ]; then
-        cat "$windows_builds_log"
-        echo "FAIL: the Windows builds beside the guest runs ended with $status" >&2
+        cat "$beside_log"
+        echo "FAIL: the builds beside the guest runs ended with $status" >&2
         return 1
     fi
-    grep "^package: " "$windows_builds_log" || true
+    built_beside=1
+    grep "^package: " "$beside_log" || true
 }
 
 # The unit and component tests cross-built with MinGW-w64, one Windows process per case
@@ -125,7 +130,6 @@ guest_runs() {   # ctest label options...
     run_ctest release "$@" -V | grep -v "^UpdateCTestConfiguration\|^[0-9]*: Test \(command\|timeout\)\|^[0-9]*: Working Directory"
 }
 
-windows_builds=""
 if [ -z "${FIRMHOLD_SKIP_VM:-}" ]; then
     # One run each: a timing miss is a miss. The bounds leave room for a loaded host.
     # The byte-exact UART runs (label "long") need a quiet host: FIRMHOLD_LONG_UART=1 adds them.
@@ -133,24 +137,26 @@ if [ -z "${FIRMHOLD_SKIP_VM:-}" ]; then
     [ -z "${FIRMHOLD_LONG_UART:-}" ] || long=()
     stage "end-to-end tests in the MIDI guest that rest on the emulated UART's pace, on an otherwise idle host"
     guest_runs -L quiet "${long[@]}"
-    if [ -z "${FIRMHOLD_SKIP_PACKAGES:-}" ] && [ -z "${FIRMHOLD_SKIP_WINE:-}" ]; then
-        start_windows_builds
-        stage "the other end-to-end tests in the MIDI guest, beside the Windows builds at the lowest priority"
+    if [ -z "${FIRMHOLD_SKIP_PACKAGES:-}" ]; then
+        start_builds_beside
+        stage "the other end-to-end tests in the MIDI guest, beside the package builds at the lowest priority"
     else
         stage "the other end-to-end tests in the MIDI guest"
     fi
     guest_runs -L vm -LE "long|quiet"
-    stage "the rest of the Windows builds"
-    finish_windows_builds
+    if [ -n "$builds_beside" ]; then
+        stage "the rest of the package builds"
+        finish_builds_beside
+    fi
 fi
 
 if [ -z "${FIRMHOLD_SKIP_PACKAGES:-}" ]; then
-    stage "the Debian package: build, check, install, start, remove"
-    "$root/tools/package.sh" deb
+    stage "the Debian package: ${built_beside:+(built beside the guest runs) }check, install, start, remove"
+    [ -n "$built_beside" ] || "$root/tools/package.sh" deb
     "$root/tests/packaging/deb_package_test.sh" "$root"/build/packages/firmhold_*_amd64.deb
     if [ -z "${FIRMHOLD_SKIP_WINE:-}" ]; then
         stage "the Windows build under Wine, in a brand-new Wine prefix as a new machine has"
-        "$root/tools/package.sh" windows
+        [ -n "$built_beside" ] || "$root/tools/package.sh" windows
         rm -rf "$root/build/wine-prefix"
         "$root/tests/packaging/windows_wine_test.sh" "$root"/build/packages/Firmhold-*-windows-x64.zip \
             "$root/build/wine-prefix"

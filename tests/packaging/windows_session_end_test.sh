@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows build and the end of the session (shutdown, restart, logoff), under Wine on a
 # simulated pedal port (../shared/winmm-sim) that takes 3125 B/s:
-#   - `wineboot --end-session` (not forced) 5 s into an unattended transfer: the session is
-#     asked to wait, the transfer goes on, the port takes the whole image byte for byte and
+#   - `wineboot --end-session` (not forced) 5 s into an unattended transfer of an image of
+#     60 KB (about 19 s at the port's pace): the session is asked to wait, the transfer goes
+#     on, the port takes the whole image byte for byte and
 #     Firmhold ends with status 0; the transfer's thread asks Windows to keep the system
 #     running (SetThreadExecutionState with ES_CONTINUOUS | ES_SYSTEM_REQUIRED, in Wine's
 #     trace of the run) and gives the state back at its end;
@@ -13,7 +14,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 zip=$(realpath "$1")
-release="$root/src/firmware/CorvaneChorus_1.1.01_R272.syx"
 sim_src="$root/../shared/winmm-sim"
 work=$(mktemp -d)
 cleanup() {
@@ -74,7 +74,11 @@ ended_within() {   # milliseconds
 port_took() { [ -f "$out" ] && stat -c %s "$out" || echo 0; }
 
 # --- a transfer under way: the session waits ------------------------------------------------------
-start --autoupdate --outputid 1
+# 100 data messages of 600 bytes, as long as the built-in image's, from the folder Wine
+# shows as drive Z:.
+image="$dir/image.syx"
+python3 "$root/tests/e2e/make_test_image.py" "$image" 600 100
+start --autoupdate --outputid 1 --file "Z:$(echo "$image" | tr / '\\')"
 for _ in $(seq 1200); do
     grep -q ' longmsg ' "$log" 2>/dev/null && break
     sleep 0.05
@@ -86,17 +90,17 @@ taken_at_request=$(port_took)
 sleep 2
 kill -0 "$app_pid" 2>/dev/null || failing "Firmhold ended when the session asked to end, $(port_took) bytes in"
 echo "ok: 'wineboot --end-session' after $taken_at_request bytes: Firmhold goes on"
-# 243212 bytes at 3125 B/s is about 78 s.
-ended_within 180000 || failing "the transfer had not ended 180 s after the session's request"
+# 60018 bytes at 3125 B/s is about 19 s.
+ended_within 120000 || failing "the transfer had not ended 120 s after the session's request"
 [ "$end_status" = 0 ] || failing "the transfer ended with status $end_status, not 0"
-cmp -s "$out" "$release" || failing "the port took $(port_took) bytes that differ from the release file"
+cmp -s "$out" "$image" || failing "the port took $(port_took) bytes that differ from the image"
 calls=$(grep -o 'Call [A-Za-z0-9]*\.SetThreadExecutionState([0-9a-fA-F]\+)' "$app_log" | sed 's/^Call [A-Za-z0-9]*\.//' || true)
 echo "execution-state calls in Wine's trace: $(echo $calls)"
 [ "$(echo "$calls" | head -n1)" = "SetThreadExecutionState(80000001)" ] \
     || failing "the transfer did not ask for ES_CONTINUOUS | ES_SYSTEM_REQUIRED first: $(echo $calls)"
 [ "$(echo "$calls" | grep -c .)" -ge 2 ] && echo "$calls" | tail -n1 | grep -q 'SetThreadExecutionState(8000' \
     || failing "the execution state was not given back (ES_CONTINUOUS) at the end: $(echo $calls)"
-echo "ok: the port took the release file byte for byte, status 0"
+echo "ok: the port took the image byte for byte, status 0"
 
 # --- no transfer: the session ends Firmhold as before ---------------------------------------------
 start
