@@ -62,39 +62,37 @@ build_windows_tests() {
     configure_and_build windows-tests -DCMAKE_BUILD_TYPE=Release -DFIRMHOLD_BUILD_BENCH=OFF \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
         -DFIRMHOLD_WINDOWS_DEPS="$root/build/windows-deps/prefix" \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine64 || echo /usr/lib/wine/wine64)"
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v wine64 || echo /usr/lib/wine/wine64)" -- firmhold_tests
 }
 
-# The packages and the Windows build of the tests, built at the lowest priority beside the
-# guest runs that bound only seconds: those leave most of the host idle while they wait on
-# the pedal. The stages after them find everything built.
-beside_log="$root/build/builds-beside-the-guest.log"
-builds_beside="" built_beside=""
-start_builds_beside() {
+# A build at the lowest priority in the background, beside stages that leave most of the
+# host idle while they wait (on the pedal in the guest, on Wine and the simulated port): the
+# stage that needs it waits for it. One at a time.
+beside_pid="" beside_log=""
+start_beside() {   # log, command...
+    beside_log=$1; shift
     mkdir -p "$root/build"
-    (
-        renice -n 19 -p "$BASHPID" >/dev/null
-        "$root/tools/package.sh" deb
-        if [ -z "${FIRMHOLD_SKIP_WINE:-}" ]; then
-            "$root/tools/package.sh" windows
-            build_windows_tests
-        fi
-    ) > "$beside_log" 2>&1 &
-    builds_beside=$!
+    ( renice -n 19 -p "$BASHPID" >/dev/null; "$@" ) > "$beside_log" 2>&1 &
+    beside_pid=$!
 }
 
-finish_builds_beside() {
-    [ -n "$builds_beside" ] || return 0
+finish_beside() {   # what it builds, for a failure's message
     local status=0
-    wait "$builds_beside" || status=$?
-    builds_beside=""
+    wait "$beside_pid" || status=$?
+    beside_pid=""
     if [ "$status" -ne 0 ]; then
         cat "$beside_log"
-        echo "FAIL: the builds beside the guest runs ended with $status" >&2
+        echo "FAIL: $1, built beside the other stages, ended with $status" >&2
         return 1
     fi
-    built_beside=1
-    grep "^package: " "$beside_log" || true
+}
+
+build_packages() {
+    "$root/tools/package.sh" deb
+    if [ -z "${FIRMHOLD_SKIP_WINE:-}" ]; then
+        "$root/tools/package.sh" windows
+        build_windows_tests
+    fi
 }
 
 # The unit and component tests cross-built with MinGW-w64, one Windows process per case
@@ -130,6 +128,7 @@ guest_runs() {   # ctest label options...
     run_ctest release "$@" -V | grep -v "^UpdateCTestConfiguration\|^[0-9]*: Test \(command\|timeout\)\|^[0-9]*: Working Directory"
 }
 
+packages_built=""
 if [ -z "${FIRMHOLD_SKIP_VM:-}" ]; then
     # One run each: a timing miss is a miss. The bounds leave room for a loaded host.
     # The byte-exact UART runs (label "long") need a quiet host: FIRMHOLD_LONG_UART=1 adds them.
@@ -138,25 +137,33 @@ if [ -z "${FIRMHOLD_SKIP_VM:-}" ]; then
     stage "end-to-end tests in the MIDI guest that rest on the emulated UART's pace, on an otherwise idle host"
     guest_runs -L quiet "${long[@]}"
     if [ -z "${FIRMHOLD_SKIP_PACKAGES:-}" ]; then
-        start_builds_beside
+        start_beside "$root/build/package-builds.log" build_packages
         stage "the other end-to-end tests in the MIDI guest, beside the package builds at the lowest priority"
+        guest_runs -L vm -LE "long|quiet"
+        stage "the rest of the package builds"
+        finish_beside "the package builds"
+        grep "^package: " "$beside_log" || true
+        packages_built=1
     else
         stage "the other end-to-end tests in the MIDI guest"
-    fi
-    guest_runs -L vm -LE "long|quiet"
-    if [ -n "$builds_beside" ]; then
-        stage "the rest of the package builds"
-        finish_builds_beside
+        guest_runs -L vm -LE "long|quiet"
     fi
 fi
 
+# The sanitizers run the unit and component tests only: their trees build nothing else.
+sanitized_tests=(firmhold_tests firmhold_logind_tests)
+asan_beside=""
 if [ -z "${FIRMHOLD_SKIP_PACKAGES:-}" ]; then
-    stage "the Debian package: ${built_beside:+(built beside the guest runs) }check, install, start, remove"
-    [ -n "$built_beside" ] || "$root/tools/package.sh" deb
+    if [ -z "$packages_built" ]; then
+        stage "building the packages"
+        build_packages
+    fi
+    start_beside "$root/build/asan-build.log" configure_and_build asan -DFIRMHOLD_SANITIZER=address -- "${sanitized_tests[@]}"
+    asan_beside=1
+    stage "the Debian package: check, install, start, remove (the ASan tree builds beside it at the lowest priority)"
     "$root/tests/packaging/deb_package_test.sh" "$root"/build/packages/firmhold_*_amd64.deb
     if [ -z "${FIRMHOLD_SKIP_WINE:-}" ]; then
         stage "the Windows build under Wine, in a brand-new Wine prefix as a new machine has"
-        [ -n "$built_beside" ] || "$root/tools/package.sh" windows
         rm -rf "$root/build/wine-prefix"
         "$root/tests/packaging/windows_wine_test.sh" "$root"/build/packages/Firmhold-*-windows-x64.zip \
             "$root/build/wine-prefix"
@@ -171,10 +178,14 @@ if [ -z "${FIRMHOLD_SKIP_PACKAGES:-}" ]; then
     fi
 fi
 
-# The sanitizers run the unit and component tests only: their trees build nothing else.
-sanitized_tests=(firmhold_tests firmhold_logind_tests)
-stage "building under AddressSanitizer + UndefinedBehaviorSanitizer"
-configure_and_build asan -DFIRMHOLD_SANITIZER=address -- "${sanitized_tests[@]}"
+if [ -n "$asan_beside" ]; then
+    stage "the rest of the build under AddressSanitizer + UndefinedBehaviorSanitizer"
+    finish_beside "the ASan tree"
+    tail -n 1 "$beside_log"
+else
+    stage "building under AddressSanitizer + UndefinedBehaviorSanitizer"
+    configure_and_build asan -DFIRMHOLD_SANITIZER=address -- "${sanitized_tests[@]}"
+fi
 stage "AddressSanitizer + UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
