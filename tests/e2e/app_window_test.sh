@@ -25,13 +25,22 @@ fail() {
         echo "  window $w '$(xdotool getwindowname "$w" 2>/dev/null)' pid $(xdotool getwindowpid "$w" 2>/dev/null || echo -)" >&2
     done
     ps -eo pid,stat,etime,args | grep -i "[f]irmhold" | cut -c1-160 >&2 || true
+    # Every window of the program, mapped or not, and what the last start wrote.
+    for p in $(pgrep -f "$app"); do
+        for w in $(xdotool search --pid "$p" 2>/dev/null); do
+            echo "  pid $p window $w '$(xdotool getwindowname "$w" 2>/dev/null)' $(xwininfo -id "$w" 2>/dev/null | awk '/Map State/ {print $3}')" >&2
+        done
+    done
+    last=$(ls -t "$work"/stderr-* 2>/dev/null | head -n1)
+    [ -z "$last" ] || sed 's/^/  last start: /' "$last" >&2
     exit 1
 }
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/x11_windows.sh"
 cd "$work"
 
-start() { "$app" "$@" >/dev/null 2>&1 & echo $! >> "$work/pids"; echo $!; }
+# Each start's standard error is kept for a failure's report.
+start() { "$app" "$@" >/dev/null 2>"$work/stderr-$(date +%s%N)" & echo $! >> "$work/pids"; echo $!; }
 # start runs in a subshell, so its process is no child to wait for: wait until it is gone, or
 # the next start may still find its single-instance lock and hand over to it.
 stop() {
