@@ -1,12 +1,12 @@
 #!/bin/sh
 # Runs inside the MIDI guest with the serial UART ("Serial MIDI 1"): Firmhold sends the
-# built-in image unattended (FILE, when one is given); with "interfere", once it holds the port, another program
-# tries to play notes to the same port through the sequencer (aplaymidi) and through the
-# raw device (amidi), once a second for 10 s; with "held", once the driver has taken all
-# but the image's last HOLD_BEFORE bytes, Firmhold is stopped for 15 s (SIGSTOP, then
-# SIGCONT): its sending thread is held longer than the driver's own buffer lasts while the
-# UART sends that buffer and then idles, and what is left no longer fills it again. Prints
-# each attempt's exit status, then Firmhold's.
+# built-in image unattended (FILE, when one is given); with "interfere", once it holds the
+# port, another program tries to play notes to the same port through the sequencer
+# (aplaymidi) and through the raw device (amidi), once a second for 10 s; with "held",
+# once the driver has taken all but the image's last HOLD_BEFORE bytes, Firmhold is
+# stopped for 15 s (SIGSTOP, then SIGCONT): its sending thread is held longer than the
+# driver's own buffer lasts while the UART sends that buffer and then idles, and what is
+# left no longer fills it again. Prints each attempt's exit status, then Firmhold's.
 #   vm_uart_inside.sh FIRMHOLD LISTER NOTES_FILE interfere|held|quiet [IMAGE_SIZE HOLD_BEFORE [FILE]]
 app=$1 lister=$2 notes=$3 mode=$4 image_size=${5:-0} hold_before=${6:-0} file=${7:-}
 exec 2>&1
@@ -18,11 +18,9 @@ hw=$(amidi -l | awk '/Serial MIDI 1/ {print $2; exit}')
 card=$(echo "$hw" | sed 's/^hw:\([0-9]*\),.*/\1/')
 echo "outputid $n, sequencer port $seqport, raw device $hw"
 
-if [ -n "$file" ]; then
-    midivm-helper time "$app" --autoupdate --outputid "$n" --file "$file" 2>/tmp/firmhold.err &
-else
-    midivm-helper time "$app" --autoupdate --outputid "$n" 2>/tmp/firmhold.err &
-fi
+set -- --autoupdate --outputid "$n"
+[ -z "$file" ] || set -- "$@" --file "$file"
+midivm-helper time "$app" "$@" 2>/tmp/firmhold.err &
 pid=$!
 
 # Once the port is open (the kernel then names its owner), and not before: a program that
