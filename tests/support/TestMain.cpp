@@ -7,6 +7,7 @@
 #include <iostream>
 
 #if JUCE_LINUX
+ #include "app/linux/DisplayCheck.h"
  #include <dlfcn.h>
 #endif
 
@@ -70,6 +71,19 @@ int main (int argc, char** argv)
     // machine's own logind, only the one a test sets up (logind_hold_test.py gives its
     // programs their bus).
     setenv ("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/firmhold-tests-have-no-system-bus", 0);
+   #endif
+
+   #if JUCE_LINUX
+    // The framework takes a display for granted and crashes at the first window without one:
+    // say what the tests need instead (listing them needs none).
+    if (! ::testing::GTEST_FLAG (list_tests))
+    {
+        if (const auto problem = DisplayCheck::findProblem(); problem.isNotEmpty())
+        {
+            std::cerr << problem << " The tests draw windows: run them under xvfb-run.\n";
+            return 1;
+        }
+    }
    #endif
 
     juce::ScopedJuceInitialiser_GUI juce;
