@@ -15,6 +15,18 @@ Application::Application (juce::String commandLineToUse, juce::String instanceKe
 
 void Application::initialise (const juce::String&)
 {
+    // The framework opens a display connection of its own, after the check before the start.
+    // Should that one fail (the display went away, or refused another client), the desktop
+    // has no screen to place a window on, and the first window would crash the program.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        std::cerr << noDisplayLine << std::endl;
+        setApplicationReturnValue (noDisplay);
+        startedWithoutDisplay = true;
+        quit();
+        return;
+    }
+
     // Where the hand-over keeps the single-instance rule, this is where a later start
     // learns that it is one: it ends the way a start the framework refused ends.
     laterStarts = std::make_unique<InstanceHandover> (instanceKey,
@@ -56,11 +68,13 @@ void Application::initialise (const juce::String&)
 
 void Application::shutdown()
 {
-    // Shut down without initialising: another Firmhold holds the single-instance rule (the
-    // framework's lock, or on Linux the hand-over's name).
+    // Shut down without initialising: no display for the windows, or another Firmhold holds
+    // the single-instance rule (the framework's lock, or on Linux the hand-over's name).
     if (! initialised)
     {
-        endRefusedStart();
+        if (! startedWithoutDisplay)
+            endRefusedStart();
+
         return;
     }
 

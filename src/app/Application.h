@@ -67,8 +67,11 @@ public:
         updateCompleted = 0,
         updateFailed = 1,
         endedBeforeCompletion = 2,
-        fileNotLoaded = 1
+        fileNotLoaded = 1,
+        noDisplay = 3   // any start: no graphical display could be opened
     };
+
+    static constexpr const char* noDisplayLine = "Firmhold needs a graphical display, but none could be opened for its windows.";
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<InstanceHandover> laterStarts;
     bool initialised = false;
+    bool startedWithoutDisplay = false;
     bool failureReported = false;
 
     std::unique_ptr<MainWindow> mainWindow;

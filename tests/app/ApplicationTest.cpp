@@ -158,10 +158,14 @@ TEST_P (ApplicationExitStatus, TellsHowAnUnattendedUpdateEnded)
     auto* protocol = application.getMainWindow()->getContentComp()->getProtocol();
 
     if (c.holdTheTransfer)
+    {
         ASSERT_TRUE (runMessageLoopUntil ([&] { return protocol->isThreadRunning(); }));
+    }
     else if (autoUpdate)
+    {
         ASSERT_TRUE (runMessageLoopUntil ([&] { return protocol->getOutcome() == ProtocolBaseClass::Outcome::completed
                                                         || standardError.captured.str().find ("Update failed") != std::string::npos; }));
+    }
 
     runMessageLoopFor (20);
     application.shutdown();   // what closing the window comes to

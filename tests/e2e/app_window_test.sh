@@ -321,6 +321,33 @@ for display in unset ":9371"; do
     echo "ok: no display ($display): exit 3, '$line'"
 done
 
+# --- a display that lets the check before the start in and refuses the framework's own connection:
+# one line and exit 3, never a crash at the first window --------------------------------------------
+real_display=${DISPLAY#:}; real_display=${real_display%%.*}
+proxy_display=$(for n in $(seq 150 199); do [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; break; }; done)
+mkfifo "$work/proxy.in"
+python3 "$here/one_client_display.py" "$real_display" "$proxy_display" <"$work/proxy.in" >"$work/proxy.out" 2>&1 &
+pids+=("$!")
+exec 9>"$work/proxy.in"
+for _ in $(seq 100); do grep -q ready "$work/proxy.out" 2>/dev/null && break; sleep 0.05; done
+grep -q ready "$work/proxy.out" || fail "the one-client display did not start: $(cat "$work/proxy.out")"
+proxy_auth=()
+if [ -n "${XAUTHORITY:-}" ] && [ -r "$XAUTHORITY" ]; then
+    cp "$XAUTHORITY" "$work/proxy-xauthority"
+    xauth -f "$work/proxy-xauthority" add ":$proxy_display" . "$(xauth list "$DISPLAY" | awk 'NR == 1 {print $3}')"
+    proxy_auth=(XAUTHORITY="$work/proxy-xauthority")
+fi
+set +e
+env DISPLAY=":$proxy_display" "${proxy_auth[@]}" timeout 20 "$app" >"$work/out.txt" 2>"$work/err.txt"
+status=$?
+set -e
+exec 9>&-
+line=$(grep -v "^ALSA lib" "$work/err.txt" || true)
+[ "$status" -eq 3 ] || fail "with the framework's connection refused the exit status is $status, not 3: $line"
+[ "$line" = "Firmhold needs a graphical display, but none could be opened for its windows." ] \
+    || fail "with the framework's connection refused it printed: $line"
+echo "ok: the framework's own connection refused: exit 3, '$line'"
+
 # --- --list-outputs needs no display, opens no window and exits 0 ---------------------------------
 set +e
 env -u DISPLAY timeout 20 "$app" --list-outputs >"$work/out.txt" 2>"$work/err.txt"

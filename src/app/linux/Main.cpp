@@ -1,15 +1,10 @@
 #include "DisplayCheck.h"
+#include "app/Application.h"
 #include "app/Startup.h"
 #include "common/CommandLineOptions.h"
 
 #include <iostream>
 #include <juce_events/juce_events.h>
-
-namespace
-{
-    /** The status of a start that found no display to show its windows on. */
-    constexpr int noDisplayExitStatus = 3;
-} // namespace
 
 extern "C" JUCE_MAIN_FUNCTION
 {
@@ -21,7 +16,7 @@ extern "C" JUCE_MAIN_FUNCTION
     if (const auto problem = DisplayCheck::findProblem(); problem.isNotEmpty())
     {
         std::cerr << problem.toStdString() << std::endl;
-        return noDisplayExitStatus;
+        return Application::noDisplay;
     }
 
     Startup::prepareApplication (commandLine);
