@@ -119,7 +119,7 @@ for _ in $(seq 50); do
     box=$(xdotool search --onlyvisible --name "^Firmhold is already running\$" 2>/dev/null | head -n1) || break
     [ -n "$box" ] || break
     xdotool windowfocus "$box" 2>/dev/null || true
-    xdotool key --window "$box" Return 2>/dev/null || true
+    press_return "$box"
     sleep 0.2
 done
 ! xdotool search --onlyvisible --name "^Firmhold is already running\$" >/dev/null 2>&1 || fail "the box did not close on Return"

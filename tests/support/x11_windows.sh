@@ -21,6 +21,17 @@ size_of() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print
 # matching $1 shows (for up to 10 s). An alert box may be re-created while it settles, so
 # it is looked up afresh each time. An untitled window that no program claims (no
 # _NET_WM_PID: the X server's own, say) is no alert, and is left alone.
+# Presses Return in window $1. xdotool presses through XTEST while the window has the focus,
+# and releases through an event sent to the window once it no longer has it: a window that
+# goes in between (an alert that an earlier press, handled late, has just answered) leaves
+# Return held down in the X server, whose key repeat then answers the next program's alert
+# the moment it shows. The release through XTEST after it ends any such hold; for a key that
+# is up, the server drops it.
+press_return() {   # window id
+    xdotool key --window "$1" Return 2>/dev/null || true
+    xdotool keyup Return 2>/dev/null || true
+}
+
 answer_alerts_until() {   # main window regex, alert regex
     local id
     for _ in $(seq 50); do
@@ -30,7 +41,7 @@ answer_alerts_until() {   # main window regex, alert regex
                 continue
             fi
             xdotool windowfocus "$id" 2>/dev/null || true
-            xdotool key --window "$id" Return 2>/dev/null || true
+            press_return "$id"
         done
         sleep 0.2
     done
