@@ -118,7 +118,6 @@ for _ in $(seq 50); do [ "$(xdotool getwindowfocus)" = "$box" ] && break; sleep 
 for _ in $(seq 50); do
     box=$(xdotool search --onlyvisible --name "^Firmhold is already running\$" 2>/dev/null | head -n1) || break
     [ -n "$box" ] || break
-    xdotool windowfocus "$box" 2>/dev/null || true
     press_return "$box"
     sleep 0.2
 done
