@@ -367,6 +367,13 @@ juce::Result MidiInterfaceClass::prepareOutput()
 
     if (outputOpen && ! outputFailed && openOutput == chosenOutput && systemOutputs.contains (openOutput))
     {
+        {
+            const std::lock_guard<std::mutex> lock (portLock);
+
+            if (midiOutput != nullptr)
+                midiOutput->beginTransfer();
+        }
+
         if (listChanged)
             sendChangeMessage();
 

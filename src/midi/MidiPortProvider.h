@@ -20,6 +20,10 @@ public:
         transfer. Fails like sendMessage, also when an exit request cut the wait short. */
     virtual juce::Result waitUntilSent() { return juce::Result::ok(); }
 
+    /** A new transfer begins on a port that stayed open: whatever one that ended early left
+        in it (bytes held back, counts) is forgotten. */
+    virtual void beginTransfer() {}
+
     /** Whether a port that paces its sends to the wire's rate does so (on by default). Off
         only to measure, or to show what an unpaced sender loses. */
     virtual void setPacingEnabled (bool) {}

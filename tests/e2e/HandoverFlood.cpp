@@ -29,7 +29,7 @@ namespace
         ::setsockopt (socket, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof (wait));
 
         sockaddr_un address;
-        const auto length = HandoverDatagram::addressFor (JUCE_APPLICATION_NAME_STRING, ::getuid(), address);
+        const auto length = HandoverDatagram::addressFor (JUCE_APPLICATION_NAME_STRING, ::getuid(), address).value_or (0);
 
         while (Clock::now() < end)
         {

@@ -6,6 +6,19 @@
 namespace
 {
     constexpr size_t rawBufferSize = 4096;
+
+    class RawDevice final : public AlsaFedMidiOutputPort::Device
+    {
+    public:
+        explicit RawDevice (std::unique_ptr<AlsaRawMidiDevice> d) : device (std::move (d)) {}
+
+        long write (const juce::uint8* data, size_t numBytes) override { return device->write (data, numBytes); }
+        juce::Result readWaiting (size_t& waiting) override { return device->readWaiting (waiting); }
+        size_t getBufferSize() const override { return device->getBufferSize(); }
+
+    private:
+        const std::unique_ptr<AlsaRawMidiDevice> device;
+    };
 } // namespace
 
 //==============================================================================
@@ -18,11 +31,34 @@ std::unique_ptr<AlsaFedMidiOutputPort> AlsaFedMidiOutputPort::open (const AlsaRa
     if (device == nullptr)
         return nullptr;
 
+    return feeding (std::make_unique<RawDevice> (std::move (device)));
+}
+
+std::unique_ptr<AlsaFedMidiOutputPort> AlsaFedMidiOutputPort::feeding (std::unique_ptr<Device> device)
+{
     return std::unique_ptr<AlsaFedMidiOutputPort> (new AlsaFedMidiOutputPort (std::move (device)));
 }
 
-AlsaFedMidiOutputPort::AlsaFedMidiOutputPort (std::unique_ptr<AlsaRawMidiDevice> d) : device (std::move (d))
+AlsaFedMidiOutputPort::AlsaFedMidiOutputPort (std::unique_ptr<Device> d) : device (std::move (d))
 {
+}
+
+void AlsaFedMidiOutputPort::beginTransfer()
+{
+    // A transfer that stopped between messages left the tail of its last message held
+    // back, and counts of its own: its bytes must not go ahead of the new image, nor its
+    // last "taken" time make the driver look stalled. What it wrote is still in the raw
+    // buffer or the driver's: counted as this transfer's, it is waited for as well.
+    heldBack.clear();
+    size_t waiting = 0;
+
+    if (device->readWaiting (waiting).failed())
+        waiting = 0;
+
+    bytesWritten = waiting;
+    bytesTaken = 0;
+    lastTaken = Clock::now();
+    driverBuffer.reset();
 }
 
 //==============================================================================

@@ -31,11 +31,26 @@ public:
         gone). */
     static std::unique_ptr<AlsaFedMidiOutputPort> open (const AlsaRawMidiDevice::Address& address, juce::String& whyNot);
 
+    /** What the port needs of its raw MIDI device (AlsaRawMidiDevice's calls of the same
+        names); a test gives it a device of its own. */
+    class Device
+    {
+    public:
+        virtual ~Device() = default;
+        virtual long write (const juce::uint8* data, size_t numBytes) = 0;
+        virtual juce::Result readWaiting (size_t& waiting) = 0;
+        virtual size_t getBufferSize() const = 0;
+    };
+
+    /** A port fed through device. */
+    static std::unique_ptr<AlsaFedMidiOutputPort> feeding (std::unique_ptr<Device> device);
+
     /** Whether a card's driver takes bytes only when written to, and must be fed. */
     static bool driverTakesOnlyWhenWritten (const juce::String& driver) { return driver == "Serial"; }
 
     juce::Result sendMessage (const juce::uint8* data, int numBytes) override;
     juce::Result waitUntilSent() override;
+    void beginTransfer() override;
 
     /** The bytes of each write, the most held back for the end, and how often the driver is
         prompted while its own buffer is full. */
@@ -51,7 +66,7 @@ public:
     static constexpr int stallTimeoutMs = 4000;
 
 private:
-    explicit AlsaFedMidiOutputPort (std::unique_ptr<AlsaRawMidiDevice> device);
+    explicit AlsaFedMidiOutputPort (std::unique_ptr<Device> device);
 
     juce::Result feed (const juce::uint8* data, size_t numBytes);
     juce::Result write (const juce::uint8* data, size_t numBytes);
@@ -65,7 +80,7 @@ private:
 
     using Clock = DriverBufferBound::Clock;
 
-    const std::unique_ptr<AlsaRawMidiDevice> device;
+    const std::unique_ptr<Device> device;
     std::vector<juce::uint8> heldBack; // the latest bytes, not written yet
     juce::uint64 bytesWritten = 0;     // into the raw buffer, this transfer
     juce::uint64 bytesTaken = 0;       // by the driver, as last seen

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <mutex>
 #include <pthread.h>
+#include <system_error>
 #include <thread>
 
 namespace
@@ -104,7 +105,14 @@ namespace
 
     /** Closes handle on a thread of its own; if the kernel's release still waits after the
         grace, that thread is signalled (again every few milliseconds, in case a signal came
-        just before the wait began) until the close has returned. */
+        just before the wait began) until the close has returned.
+
+        What the signal cuts short is the release's own wait for the device to take what is
+        queued. The release first takes the lock of the card's raw MIDI device, which a
+        signal does not cut short: while another process's release of a subdevice of it
+        holds that lock, waiting out its own 10 s for a gone device, this close waits with
+        it. So the bound is the grace, and at most the kernel's 10 s more when another
+        process is releasing a port of the same device at that moment. */
     void closeBounded (snd_rawmidi_t* handle)
     {
         installReleaseSignalHandler();
@@ -112,20 +120,31 @@ namespace
         std::mutex mutex;
         std::condition_variable done;
         bool closed = false;
+        std::thread closer;
 
-        std::thread closer ([&]
+        try
         {
-            sigset_t signals;
-            sigemptyset (&signals);
-            sigaddset (&signals, releaseSignal());
-            pthread_sigmask (SIG_UNBLOCK, &signals, nullptr);
+            closer = std::thread ([&]
+                                  {
+                sigset_t signals;
+                sigemptyset (&signals);
+                sigaddset (&signals, releaseSignal());
+                pthread_sigmask (SIG_UNBLOCK, &signals, nullptr);
 
+                snd_rawmidi_close (handle);
+
+                const std::lock_guard<std::mutex> lock (mutex);
+                closed = true;
+                done.notify_one(); });
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had (the process is out of them): closed here, unbounded by
+            // the grace but closed, rather than an exception out of a destructor or a
+            // device left open.
             snd_rawmidi_close (handle);
-
-            const std::lock_guard<std::mutex> lock (mutex);
-            closed = true;
-            done.notify_one();
-        });
+            return;
+        }
 
         {
             std::unique_lock<std::mutex> lock (mutex);

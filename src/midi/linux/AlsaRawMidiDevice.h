@@ -23,7 +23,8 @@ typedef struct _snd_rawmidi snd_rawmidi_t;
     has been pulled never does, and then neither the drop before it nor anything else can
     empty the buffer. The close therefore runs on a thread of its own whose kernel wait is
     interrupted by a signal after a short grace; an interrupted wait lets the release finish
-    at once. Whichever thread destroys the device (the sender, the port list's refresh, the
+    at once. (Only another process releasing a port of the same device at that moment can
+    hold the close longer, up to the kernel's 10 s: see closeBounded.) Whichever thread destroys the device (the sender, the port list's refresh, the
     application's shutdown), it is gone when the destructor returns, so the process never
     ends with the device still open (the exit would then wait out the kernel's 10 s).
 */
@@ -56,7 +57,8 @@ public:
     static std::unique_ptr<AlsaRawMidiDevice> open (const juce::String& name, bool blockingWrites, size_t bufferSize,
                                                     size_t availMin, juce::String& whyNot);
 
-    /** Drops what is queued and closes the device, within about closeGraceMs. */
+    /** Drops what is queued and closes the device, within about closeGraceMs (longer only
+        while another process's release of a port of the device holds it). */
     ~AlsaRawMidiDevice();
 
     /** Sets the buffer's size and how much of it must be free for a poll to report ready. */

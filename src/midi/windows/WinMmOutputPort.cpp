@@ -127,15 +127,32 @@ WinMmOutputPort::~WinMmOutputPort()
     auto& winMm = native->winMm;
 
     // A header the driver kept is asked for once more; if it is still kept, the reset and
-    // the close below end the driver's hold on it. Its buffer goes only after them.
-    if (! takeHeaderBack())
+    // the close below end the driver's hold on it, if the driver still answers at all.
+    const auto headerBack = takeHeaderBack();
+
+    if (! headerBack)
         winMm.reset (native->handle);
 
     // A driver that still holds something refuses the close until it is reset.
-    if (winMm.close (native->handle) == MIDIERR_STILLPLAYING)
+    auto closed = winMm.close (native->handle);
+
+    if (closed == MIDIERR_STILLPLAYING)
     {
         winMm.reset (native->handle);
-        winMm.close (native->handle);
+        closed = winMm.close (native->handle);
+    }
+
+    // Kept on purpose, never freed: a header the driver never gave back (whatever the close
+    // answered: after a pull it fails with NODRIVER or INVALHANDLE, and even a close that
+    // succeeds does not say the driver let go of a header it refused to give back) may
+    // still be marked done by the driver, in its memory, and the event signalled; a handle
+    // that was not closed may signal the event too. Freed, the one would write into memory
+    // that is someone else's by then, the other would signal a handle Windows gave to
+    // something else. A few hundred bytes, once per port given up.
+    if (! headerBack || closed != MMSYSERR_NOERROR)
+    {
+        [[maybe_unused]] auto* const keptForTheDriver = native.release();
+        return;
     }
 
     CloseHandle (native->doneEvent);

@@ -21,7 +21,8 @@ class WinMmApi;
     The header and its buffer belong to the port, never to the caller's data: a driver that
     will not give a header back (its unprepare keeps failing) may still read it, so the port
     counts as dead from then on, refuses every send, and keeps both until its destructor
-    has reset and closed the device.
+    has reset and closed the device; and beyond: such a header, and the event of a device
+    whose close failed, are never freed, as the driver may still write to them.
 
     The framework's own send waits for the driver without a bound, does not hear an exit
     request and drops every error, so it is not used.

@@ -2,6 +2,8 @@
 
 #include "app/linux/HandoverDatagram.h"
 
+#include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -33,6 +35,16 @@ namespace
         int receiving() const { return fds[1]; }
 
         int fds[2] { -1, -1 };
+    };
+
+    /** A folder of this test's own, gone with what is in it at the end. */
+    struct ScratchFolder
+    {
+        ScratchFolder() { folder.createDirectory(); }
+        ~ScratchFolder() { folder.deleteRecursively(); }
+
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                      .getNonexistentChildFile ("firmhold-handover-test", {});
     };
 
     /** A command line whose last character, of width bytes, straddles maximumSize. */
@@ -161,14 +173,80 @@ TEST (HandoverDatagram, EachReadTakesNoMoreThanItWasAllowed)
     EXPECT_EQ (rest[1], "--file 9.syx");
 }
 
-TEST (HandoverDatagram, TheAddressNamesTheUser)
+//==============================================================================
+TEST (HandoverDatagram, TheSocketFolderIsOneOnlyItsUserMayEnter)
 {
-    sockaddr_un mine, theirs;
-    const auto length = HandoverDatagram::addressFor ("Firmhold by Quillon", 1000, mine);
-    HandoverDatagram::addressFor ("Firmhold by Quillon", 1001, theirs);
+    const ScratchFolder scratch;
+    const auto root = scratch.folder;
+    const auto at = [&] (const char* name) { return root.getChildFile (name).getFullPathName().toStdString(); };
+    const auto own = ::getuid();
+    const auto shared = at ("shared");
+    const auto fallback = shared + "/firmhold-" + std::to_string (own);
+    ASSERT_EQ (::mkdir (shared.c_str(), 01777), 0);
 
-    EXPECT_EQ (mine.sun_path[0], '\0') << "the abstract namespace";
-    EXPECT_EQ (std::string (mine.sun_path + 1, length - offsetof (sockaddr_un, sun_path) - 1),
-               "firmhold-instance/1000/Firmhold by Quillon");
-    EXPECT_NE (std::memcmp (mine.sun_path, theirs.sun_path, sizeof (mine.sun_path)), 0);
+    ASSERT_EQ (::mkdir (at ("private").c_str(), 0700), 0);
+    ASSERT_EQ (::mkdir (at ("open").c_str(), 0755), 0);
+    ASSERT_EQ (::chmod (at ("open").c_str(), 0755), 0);
+    ASSERT_EQ (::symlink (at ("private").c_str(), at ("link").c_str()), 0);
+
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> runtime;
+        std::string expected;
+    };
+
+    const Case cases[] = {
+        { "a private runtime folder", at ("private"), at ("private") },
+        { "a runtime folder others may enter", at ("open"), fallback },
+        { "a link to a private folder", at ("link"), fallback },
+        { "a relative runtime folder", std::string ("private"), fallback },
+        { "no runtime folder", std::nullopt, fallback },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (HandoverDatagram::privateFolderOf (own, c.runtime ? c.runtime->c_str() : nullptr, shared), c.expected);
+    }
+
+    struct stat made;
+    ASSERT_EQ (::lstat (fallback.c_str(), &made), 0);
+    EXPECT_EQ (made.st_mode & 0777, 0700u);
+
+    // Another user took the name first (here: a folder others may enter, or, as root, one
+    // of nobody's): the next name is the user's.
+    ASSERT_EQ (::chmod (fallback.c_str(), 0755), 0);
+
+    if (::geteuid() == 0)
+    {
+        ASSERT_EQ (::chown (fallback.c_str(), 65534, 65534), 0);
+    }
+
+    EXPECT_EQ (HandoverDatagram::privateFolderOf (own, nullptr, shared), fallback + ".1");
+    EXPECT_EQ (HandoverDatagram::privateFolderOf (own, nullptr, shared), fallback + ".1") << "every start finds the same";
+}
+
+TEST (HandoverDatagram, EachKeyHasItsSocketFileInTheRuntimeFolder)
+{
+    const ScratchFolder scratch;
+    const auto folder = scratch.folder.getFullPathName().toStdString();
+    ASSERT_EQ (::chmod (folder.c_str(), 0700), 0);
+    const char* const before = std::getenv ("XDG_RUNTIME_DIR");
+    const std::optional<std::string> saved = before != nullptr ? std::optional<std::string> (before) : std::nullopt;
+    ::setenv ("XDG_RUNTIME_DIR", folder.c_str(), 1);
+
+    sockaddr_un first, second, similar;
+    const auto length = HandoverDatagram::addressFor ("Firmhold by Quillon", ::getuid(), first);
+    HandoverDatagram::addressFor ("Firmhold by Quillon 2", ::getuid(), second);
+    HandoverDatagram::addressFor ("Firmhold by Quillon?", ::getuid(), similar);
+
+    saved ? ::setenv ("XDG_RUNTIME_DIR", saved->c_str(), 1) : ::unsetenv ("XDG_RUNTIME_DIR");
+
+    ASSERT_TRUE (length.has_value());
+    const std::string path (first.sun_path);
+    EXPECT_EQ (*length, offsetof (sockaddr_un, sun_path) + path.size() + 1);
+    EXPECT_EQ (path.rfind (folder + "/firmhold-Firmhold_by_Quillon-", 0), 0u) << path;
+    EXPECT_NE (path, std::string (second.sun_path));
+    EXPECT_NE (path, std::string (similar.sun_path)) << "keys that differ only in what the name leaves out";
 }

@@ -43,7 +43,7 @@ namespace
         MMRESULT longMsg (HMIDIOUT, MIDIHDR* header) override
         {
             record ("longMsg");
-            queued = header;
+            queued = lastQueued = header;
 
             if (behaviour == Behaviour::keepsTheHeader)
             {
@@ -84,7 +84,7 @@ namespace
             record ("close");
             bytesAtClose = queuedBytes();
             queued = nullptr;
-            return MMSYSERR_NOERROR;
+            return closeAnswer;
         }
 
         /** What the driver would read now through the header it was given. */
@@ -112,6 +112,8 @@ namespace
         const Behaviour behaviour;
         HANDLE doneEvent = nullptr;
         MIDIHDR* queued = nullptr;
+        MIDIHDR* lastQueued = nullptr; // as the driver may still hold it after any close
+        MMRESULT closeAnswer = MMSYSERR_NOERROR;
         std::atomic<int> refusedUnprepares { 0 };
         std::vector<juce::uint8> bytesAtReset, bytesAtClose;
         std::mutex mutex;
@@ -193,4 +195,38 @@ TEST (WinMmOutputPort, AHeaderThatIsNotDoneIsResetBeforeItIsUnpreparedEvenWithou
 
     port.reset();
     EXPECT_EQ (winMm.getCalls().joinIntoString (" "), "open prepare longMsg reset unprepare close");
+}
+
+TEST (WinMmOutputPort, AKeptHeaderAndItsEventOutliveThePortWhateverTheCloseAnswers)
+{
+    const std::vector<juce::uint8> message { 0xf0, 0x00, 0x4f, 0x51, 0x11, 0x22, 0xf7 };
+
+    for (const auto closeAnswer : { (MMRESULT) MMSYSERR_NODRIVER, (MMRESULT) MMSYSERR_INVALHANDLE, (MMRESULT) MMSYSERR_NOERROR })
+    {
+        SCOPED_TRACE (closeAnswer);
+        FakeWinMm winMm { FakeWinMm::Behaviour::keepsTheHeader };
+        winMm.closeAnswer = closeAnswer;
+        auto port = openOn (winMm);
+        ASSERT_NE (port, nullptr);
+        EXPECT_TRUE (port->sendMessage (message.data(), (int) message.size()).failed());
+
+        // The destructor returns, and what the driver kept is still there for it: the
+        // driver marks the header done and signals, after the pull, as it may.
+        port.reset();
+        ASSERT_NE (winMm.lastQueued, nullptr);
+        winMm.lastQueued->dwFlags |= MHDR_DONE;
+        const auto* kept = reinterpret_cast<const juce::uint8*> (winMm.lastQueued->lpData);
+        EXPECT_EQ (std::vector<juce::uint8> (kept, kept + winMm.lastQueued->dwBufferLength), message);
+        ResetEvent (winMm.doneEvent);
+        EXPECT_TRUE (SetEvent (winMm.doneEvent)) << "the event was closed";
+        EXPECT_EQ (WaitForSingleObject (winMm.doneEvent, 0), WAIT_OBJECT_0);
+    }
+
+    // A close that fails after every header came back: the device may still signal.
+    FakeWinMm winMm { FakeWinMm::Behaviour::silentUntilReset };
+    winMm.closeAnswer = MMSYSERR_NODRIVER;
+    openOn (winMm).reset();
+    EXPECT_EQ (winMm.getCalls().joinIntoString (" "), "open close");
+    EXPECT_TRUE (SetEvent (winMm.doneEvent)) << "the event was closed";
+    EXPECT_EQ (WaitForSingleObject (winMm.doneEvent, 0), WAIT_OBJECT_0);
 }

@@ -343,3 +343,96 @@ INSTANTIATE_TEST_SUITE_P (SystemHold, WithoutLogind,
                           ::testing::Values (AbsenceCase { "unattended", true, 1 },
                                              AbsenceCase { "interactive", false, 0 }),
                           [] (const ::testing::TestParamInfo<AbsenceCase>& absence) { return std::string (absence.param.name); });
+
+//==============================================================================
+// A bus that accepts the connection and never answers (logind_hold_test.py's SilentBus):
+// the hold costs the transfer its deadline at most, and a stop is heard within it.
+namespace
+{
+    class SilentBus : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (acceptedLog().existsAsFile()) << "needs the silent bus of logind_hold_test.py (FIRMHOLD_SILENT_BUS_LOG)";
+        }
+
+        static juce::File acceptedLog()
+        {
+            return juce::File (juce::SystemStats::getEnvironmentVariable ("FIRMHOLD_SILENT_BUS_LOG", {}));
+        }
+
+        static bool busAccepted() { return acceptedLog().loadFileAsString().contains ("accepted"); }
+    };
+} // namespace
+
+TEST_F (SilentBus, AnUnattendedTransferStartsWithinTheDeadlineAndSendsTheWholeImage)
+{
+    ScopedAutoUpdate unattended;
+    QuitRecordingApplication application;
+    FakeMidiPortProvider ports { { "A" } };
+    MidiInterfaceClass interface { true, false };
+    interface.selectOutputDevice (1);
+    runPendingMessages();
+
+    std::atomic<juce::int64> firstSendNs { 0 };
+    ports.duringSend = [&] (const juce::String&)
+    {
+        juce::int64 none = 0;
+        firstSendNs.compare_exchange_strong (none, monotonicNs());
+    };
+
+    FirmwareImage image;
+    BasicSysexProtocolClass protocol (&interface, &image);
+    ::testing::internal::CaptureStderr();
+    const auto startNs = monotonicNs();
+    protocol.startProtocol();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! protocol.isThreadRunning(); }, 20000));
+    const auto written = juce::String (::testing::internal::GetCapturedStderr());
+
+    EXPECT_EQ (protocol.getOutcome(), ProtocolBaseClass::Outcome::completed);
+    EXPECT_TRUE (busAccepted()) << "the transfer never asked the bus";
+
+    const auto startedAfterMs = (firstSendNs.load() - startNs) / 1'000'000;
+    EXPECT_GT (firstSendNs.load(), 0);
+    EXPECT_LT (startedAfterMs, 3000) << "the first message went " << startedAfterMs << " ms after the start";
+    std::cout << "silent bus: first message " << startedAfterMs << " ms after the start" << std::endl;
+
+    std::vector<juce::uint8> sent;
+    for (auto& message : ports.getSentMessages())
+        sent.insert (sent.end(), message.bytes.begin(), message.bytes.end());
+    EXPECT_TRUE (sent == std::vector<juce::uint8> (image.getData(), image.getData() + image.getSize()))
+        << "the port did not get the image byte for byte";
+    EXPECT_TRUE (written.contains ("Sleep and shutdown are not held off during the update: the system bus did not answer within 2 s"))
+        << written;
+}
+
+TEST_F (SilentBus, SigtermASecondIntoTheWaitEndsTheRunWithinASecond)
+{
+    FakeMidiPortProvider ports { { "A" } };
+    RecordingAlertPresenter alerts;
+    std::atomic<int> sends { 0 };
+    ports.duringSend = [&] (const juce::String&) { ++sends; };
+
+    Application application ("--autoupdate --outputid 1");
+    application.initialise ({});
+    auto* protocol = application.getMainWindow()->getContentComp()->getProtocol();
+    ASSERT_TRUE (runMessageLoopUntil ([] { return busAccepted(); }, 5000));
+
+    // A second into the bus's silence, as someone tired of waiting would.
+    runMessageLoopFor (1000);
+    ASSERT_EQ (sends.load(), 0) << "the transfer did not wait on the bus";
+
+    const auto signalledNs = monotonicNs();
+    std::raise (SIGTERM);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent()
+                                                   && ! protocol->isThreadRunning(); }, 10000));
+    const auto endedAfterMs = (monotonicNs() - signalledNs) / 1'000'000;
+    application.shutdown();
+    autoUpdate = false;
+
+    EXPECT_EQ (application.getApplicationReturnValue(), Application::endedBeforeCompletion);
+    EXPECT_LT (endedAfterMs, 1000) << "ended " << endedAfterMs << " ms after SIGTERM";
+    EXPECT_EQ (sends.load(), 0) << "a stopped run sent to the pedal";
+    std::cout << "silent bus: ended " << endedAfterMs << " ms after SIGTERM" << std::endl;
+}

@@ -5,13 +5,16 @@
 Runs each case of the GoogleTest program in a process of its own:
   - LogindInhibitor: python-dbusmock's logind on the bus, extended by logind_inhibit_log.py
     to log when an inhibitor's file descriptor is closed;
-  - WithoutLogind: a bus without logind, and no bus at all.
+  - WithoutLogind: a bus without logind, and no bus at all;
+  - SilentBus: a "bus" that accepts the connection and never says a word.
 '''
 
 import os
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 import dbusmock
@@ -44,7 +47,7 @@ class GoogleTestCases:
                                      capture_output=True, text=True, timeout=120)
                 self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
                 for line in run.stdout.splitlines():
-                    if line.startswith('released '):
+                    if line.startswith('released ') or line.startswith('silent bus: '):
                         print(f'{name}: {line}', file=sys.stderr)
 
 
@@ -95,6 +98,44 @@ class NoBus(unittest.TestCase, GoogleTestCases):
         with tempfile.TemporaryDirectory() as work:
             env = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS='unix:path=' + os.path.join(work, 'no-bus'))
             self.run_cases('*WithoutLogind*', env)
+
+
+class SilentBus(unittest.TestCase, GoogleTestCases):
+    '''A socket that accepts every connection and never reads or answers; each connection
+    accepted is logged, so that the case knows when its wait on the bus has begun.'''
+
+    def setUp(self):
+        self.work = tempfile.TemporaryDirectory()
+        self.path = os.path.join(self.work.name, 'silent-bus')
+        self.log = os.path.join(self.work.name, 'accepted.log')
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(self.path)
+        self.server.listen(8)
+        self.held = []
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                connection, _ = self.server.accept()
+            except OSError:
+                return
+            self.held.append(connection)
+            with open(self.log, 'a', encoding='utf-8') as log:
+                log.write('accepted\n')
+
+    def tearDown(self):
+        self.server.close()
+        for connection in self.held:
+            connection.close()
+        self.work.cleanup()
+
+    def before_case(self):
+        open(self.log, 'w', encoding='utf-8').close()
+
+    def test_a_silent_bus_costs_the_transfer_its_deadline_and_a_stop_ends_it_at_once(self):
+        env = dict(os.environ, DBUS_SYSTEM_BUS_ADDRESS='unix:path=' + self.path, FIRMHOLD_SILENT_BUS_LOG=self.log)
+        self.run_cases('*SilentBus*', env)
 
 
 if __name__ == '__main__':
