@@ -51,11 +51,13 @@ while True:
     with open(sys.argv[2], 'ab') as log:
         log.write(data + b'\n')
 PY
-touch received.txt && chmod 666 received.txt
-"${as_nobody[@]}" python3 listener.py 0 "$work/received.txt" 2>"$work/listener-stderr.txt" &
+mkdir -m 777 "$work/nobody"
+received=$work/nobody/received
+touch "$received"
+"${as_nobody[@]}" python3 listener.py 0 "$received" 2>"$work/listener-stderr.txt" &
 pids+=("$!")
-for _ in $(seq 100); do [ -e received.txt.ready ] && break; sleep 0.05; done
-[ -e received.txt.ready ] || fail "nobody's listener did not bind the old name"
+for _ in $(seq 100); do [ -e "$received.ready" ] && break; sleep 0.05; done
+[ -e "$received.ready" ] || fail "nobody's listener did not bind the old name"
 
 start
 pid=${pids[-1]}
@@ -74,7 +76,7 @@ for _ in $(seq 50); do
     press_return "$box"
     sleep 0.2
 done
-[ ! -s received.txt ] || fail "nobody received the user's command line: $(cat received.txt)"
+[ ! -s "$received" ] || fail "nobody received the user's command line: $(cat "$received")"
 echo "ok: nobody holding the old name: the user's window opened, its second start with --file came to it (exit 1, the box), nobody received nothing"
 
 # --- nobody tries the user's socket, with and without descriptors ---------------------------------------
@@ -83,7 +85,7 @@ socket_file=$(ls "$XDG_RUNTIME_DIR"/firmhold-*.socket)
 count_descriptors() { ls "/proc/$pid/fd" | wc -l; }
 descriptors_before=$(count_descriptors)
 cat > intruder.py <<'PY'
-import os, socket, sys, time
+import array, os, socket, sys, time
 path, seconds = sys.argv[1], float(sys.argv[2])
 tried = refused = 0
 end = time.monotonic() + seconds
@@ -93,7 +95,7 @@ while time.monotonic() < end:
     try:
         tried += 1
         if tried % 2:
-            socket.send_fds(s, [b'--file /tmp/theirs.syx'], [r, w], address=path)
+            s.sendmsg([b'--file /tmp/theirs.syx'], [(socket.SOL_SOCKET, socket.SCM_RIGHTS, array.array('i', [r, w]))], 0, path)
         else:
             s.connect(path)
         print('reached the socket', flush=True)
@@ -114,7 +116,7 @@ wait "$intruder" || fail "nobody reached the user's socket: $(cat "$work/intrude
 descriptors_after=$(count_descriptors)
 [ "$descriptors_after" -eq "$descriptors_before" ] || fail "Firmhold's open descriptors went from $descriptors_before to $descriptors_after"
 kill -0 "$pid" || fail "the user's Firmhold ended"
-echo "ok: nobody could neither connect nor send, descriptors or not ($(cat "$work/intruder.txt")); Help answered; $descriptors_after descriptors before and after"
+echo "ok: nobody could not connect nor send, with descriptors or without ($(cat "$work/intruder.txt")); Help answered; $descriptors_after descriptors before and after"
 
 # --- a socket file left by a killed Firmhold: the next start takes it over -----------------------------
 kill -9 "$pid"
@@ -131,5 +133,5 @@ set -e
 [ "$third" -eq 0 ] || fail "the second start after the takeover exited with $third"
 for _ in $(seq 50); do [ "$(xdotool getwindowfocus)" = "$win" ] && break; sleep 0.1; done
 [ "$(xdotool getwindowfocus)" = "$win" ] || fail "the second start did not come to the window that took the stale file over"
-[ ! -s received.txt ] || fail "nobody received a command line: $(cat received.txt)"
+[ ! -s "$received" ] || fail "nobody received a command line: $(cat "$received")"
 echo "ok: the stale socket file of a killed Firmhold was taken over; a second start came to the new window"
