@@ -14,10 +14,11 @@
     single-instance lock), so there this class has nothing to add and does nothing. On
     Linux the framework's broadcast is not implemented and its lock file is one for every
     user of the machine, so this class keeps the single-instance rule itself: the first
-    start of a user listens on a local datagram socket named after the key and the user,
-    and a later start of the same user finds that name taken and sends its command line
-    there. Only that user's datagrams are heard. One implementation per platform, chosen
-    by the build.
+    start of a user listens on a local datagram socket, a file named after the key in a
+    folder only that user may enter, and a later start of the same user finds it live and
+    sends its command line there (a file whose Firmhold was killed is taken over). No other
+    user can take the name or reach the socket, and only that user's datagrams are heard.
+    One implementation per platform, chosen by the build.
 */
 class InstanceHandover final
 {
