@@ -75,8 +75,9 @@ echo "ok: frame drags keep 650x400"
 # --- Tab moves the keyboard focus from control to control, and the mark goes with it ------------
 # Window coordinates of the controls (the panel starts at 4,26): the selector's row, update, Help.
 changed() {   # before.png after.png WxH+X+Y -> pixels that differ there
-    compare -metric AE <(convert "$1" -crop "$3" +repage png:-) <(convert "$2" -crop "$3" +repage png:-) null: 2>&1 >/dev/null \
-        | cut -d' ' -f1 || true
+    convert "$1" -crop "$3" +repage "$work/crop-a.png"
+    convert "$2" -crop "$3" +repage "$work/crop-b.png"
+    compare -metric AE "$work/crop-a.png" "$work/crop-b.png" null: 2>&1 | cut -d' ' -f1 || true
 }
 selector_area=622x50+14+131 update_area=94x30+542+241 help_area=94x30+542+28
 xdotool windowfocus --sync "$win"
