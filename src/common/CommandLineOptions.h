@@ -18,7 +18,7 @@
         --help, -h         print the usage and quit
         --version, -V      print the program's and the built-in firmware's versions and quit
 
-    The options that came after the first design (--output, --check, --help, --version) are
+    The newer options (--output, --check, --help, --version) are
     looked for only in the text before --file: what follows --file is a path, and a file or
     folder called --help is read as one.
 */

@@ -62,7 +62,7 @@ tr '\r' '\n' < "$work/typescript" | grep -q '^Update progress: 100% .*Update com
 
 # Standard error in a file: today's lines only, none of the progress line.
 "$app" --autoupdate --output "VirMIDI 0-0" --file "$big" 2>"$work/log"
-if grep -q 'Update progress' "$work/log" || tr '\r' '\n' < "$work/log" | [ "$(wc -l)" -ne "$(wc -l < "$work/log")" ]; then
+if grep -q 'Update progress' "$work/log" || [ "$(tr -cd '\r' < "$work/log" | wc -c)" -ne 0 ]; then
     echo "standard error in a file got progress: $(cat "$work/log")"
     exit 1
 fi
