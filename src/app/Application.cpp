@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "StandardError.h"
 #include "common/AlertPresenter.h"
 #include "common/AutoUpdate.h"
 #include "common/CommandLineOptions.h"
@@ -62,7 +63,15 @@ void Application::initialise (const juce::String&)
         setApplicationReturnValue (endedBeforeCompletion);
 
         if (auto* protocol = getProtocol())
+        {
             protocol->addChangeListener (this);
+
+            // Someone watching a terminal sees the transfer go; a log gets today's lines only.
+            if (auto& standardError = StandardError::getCurrent(); standardError.isTerminal())
+                terminalProgress = std::make_unique<TerminalProgress> (*protocol,
+                                                                       mainWindow->getContentComp()->getFirmwareImage()->getSize(),
+                                                                       standardError.getStream());
+        }
     }
 }
 
@@ -81,6 +90,11 @@ void Application::shutdown()
     laterStarts = nullptr;
     cancelPendingUpdate();
     stopTimer();
+
+    if (terminalProgress != nullptr)
+        terminalProgress->finish();
+
+    terminalProgress = nullptr;
 
     if (auto* protocol = getProtocol(); protocol != nullptr && autoUpdate)
     {
@@ -246,6 +260,11 @@ void Application::changeListenerCallback (juce::ChangeBroadcaster*)
         return;
 
     failureReported = true;
+
+    // The progress line ends first, so that the reason has a line of its own.
+    if (terminalProgress != nullptr)
+        terminalProgress->finish();
+
     std::cerr << status << std::endl;
     setApplicationReturnValue (updateFailed);
     quit();

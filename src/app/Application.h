@@ -5,6 +5,7 @@
 #include "InstanceHandover.h"
 #include "MainWindow.h"
 #include "QuitSignals.h"
+#include "TerminalProgress.h"
 #include "UnattendedAlertPresenter.h"
 
 #include <optional>
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<UnattendedAlertPresenter> unattendedAlerts;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<InstanceHandover> laterStarts;
+    std::unique_ptr<TerminalProgress> terminalProgress;   // unattended, on a terminal only
     bool initialised = false;
     bool startedWithoutDisplay = false;
     bool failureReported = false;

@@ -14,6 +14,7 @@ MainWindow::MainWindow (juce::String commandLine)
 
     setResizable (true, false);
     setContentOwned (content.release(), false);
+    contentComp->watchKeysIn (*this);
     setName (titleFor (*contentComp->getFirmwareImage()));
 
     // The native window is made once the panel has made its look the default, so that it is

@@ -1,5 +1,7 @@
 #include "Startup.h"
 #include "Application.h"
+#include "CommandLineHelp.h"
+#include "FirmwareCheck.h"
 #include "OutputLister.h"
 #include "common/CommandLineOptions.h"
 
@@ -13,13 +15,25 @@ namespace
     }
 } // namespace
 
-std::optional<int> Startup::runWithoutWindow (const juce::String& commandLine, std::ostream& out)
+std::optional<int> Startup::runWithoutWindow (const juce::String& commandLine, std::ostream& out, std::ostream& err)
 {
-    if (CommandLineOptions::parse (commandLine).listOutputs)
+    const auto options = CommandLineOptions::parse (commandLine);
+
+    if (options.help || options.version)
+    {
+        out << (options.help ? CommandLineHelp::usage() : CommandLineHelp::version()).toStdString();
+        out.flush();
+        return 0;
+    }
+
+    if (options.listOutputs)
     {
         OutputLister::write (out);
         return 0;
     }
+
+    if (options.check)
+        return FirmwareCheck::run (options.fileName, options.hasFile, out, err);
 
     return std::nullopt;
 }

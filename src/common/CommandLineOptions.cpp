@@ -5,7 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
-bool CommandLineOptions::containsWholeWord (const juce::String& text, const juce::String& option)
+int CommandLineOptions::indexOfWholeWord (const juce::String& text, const juce::String& option)
 {
     auto touches = [&text] (int index)
     {
@@ -17,10 +17,46 @@ bool CommandLineOptions::containsWholeWord (const juce::String& text, const juce
          start = text.indexOfIgnoreCase (start + 1, option))
     {
         if (! touches (start - 1) && ! touches (start + option.length()))
+            return start;
+    }
+
+    return -1;
+}
+
+bool CommandLineOptions::containsWholeWord (const juce::String& text, const juce::String& option)
+{
+    return indexOfWholeWord (text, option) >= 0;
+}
+
+bool CommandLineOptions::containsArgument (const juce::String& text, const juce::String& option)
+{
+    auto isBlankAt = [&text] (int index)
+    {
+        return index < 0 || index >= text.length() || juce::CharacterFunctions::isWhitespace (text[index]);
+    };
+
+    for (int start = text.indexOfIgnoreCase (option); start >= 0;
+         start = text.indexOfIgnoreCase (start + 1, option))
+    {
+        if (isBlankAt (start - 1) && isBlankAt (start + option.length()))
             return true;
     }
 
     return false;
+}
+
+juce::String CommandLineOptions::readArgument (const juce::String& text)
+{
+    const auto rest = text.trimStart();
+
+    if (rest.startsWithChar ('"'))
+    {
+        const auto end = rest.indexOfChar (1, '"');
+        return end > 0 ? rest.substring (1, end) : rest.substring (1);
+    }
+
+    const auto blank = rest.indexOfAnyOf (" \t\r\n");
+    return blank >= 0 ? rest.substring (0, blank) : rest;
 }
 
 long CommandLineOptions::readLeadingInteger (const juce::String& text)
@@ -38,9 +74,20 @@ CommandLineOptions CommandLineOptions::parse (const juce::String& commandLine)
     const juce::String fileOption ("--file");
     options.hasFile = containsWholeWord (commandLine, fileOption);
 
+    // What follows --file is its path, whatever it looks like: the newer options are read
+    // from the text before it only.
+    auto beforeFile = commandLine;
+
     if (options.hasFile)
-        options.fileName = withoutEnclosingQuotes (commandLine.substring (commandLine.indexOfIgnoreCase (fileOption)
-                                                                          + fileOption.length()).trim());
+    {
+        const auto fileIndex = commandLine.indexOfIgnoreCase (fileOption);
+        options.fileName = withoutEnclosingQuotes (commandLine.substring (fileIndex + fileOption.length()).trim());
+        beforeFile = commandLine.substring (0, fileIndex);
+    }
+
+    options.help = containsWholeWord (beforeFile, "--help") || containsArgument (beforeFile, "-h");
+    options.version = containsWholeWord (beforeFile, "--version") || containsArgument (beforeFile, "-V");
+    options.check = containsWholeWord (beforeFile, "--check");
 
     options.autoUpdate = containsWholeWord (commandLine, "--autoupdate");
     options.listOutputs = containsWholeWord (commandLine, "--list-outputs");
@@ -61,6 +108,23 @@ CommandLineOptions CommandLineOptions::parse (const juce::String& commandLine)
         // "--outputid x" read as 1 and would send the firmware to whatever port comes first.
         if (index < 0 && commandLine.containsIgnoreCase ("--outputid"))
             options.outputIdValid = false;
+
+        options.hasOutputId = index >= 0 || commandLine.containsIgnoreCase ("--outputid");
+
+        // Whole-word, so "--outputid" is never taken for it. The name is the next argument;
+        // one with blanks comes quoted (fromArguments quotes it). "--output=NAME" is not read
+        // as a name: the name follows a blank. Nor is the next option: "--output --file x.syx"
+        // names no port.
+        const juce::String nameOption ("--output");
+        const auto nameIndex = indexOfWholeWord (beforeFile, nameOption);
+        options.hasOutputName = nameIndex >= 0;
+
+        if (const auto afterName = nameIndex + nameOption.length();
+            options.hasOutputName && juce::CharacterFunctions::isWhitespace (beforeFile[afterName]))
+        {
+            if (const auto name = readArgument (beforeFile.substring (afterName)); ! name.startsWith ("--"))
+                options.outputName = name;
+        }
     }
 
     return options;

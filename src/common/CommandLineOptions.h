@@ -12,6 +12,15 @@
         --outputid N       1-based output port, read only together with --autoupdate
         --inputid N        accepted, without effect
         --list-outputs     print the output ports with their numbers and quit
+        --output NAME      with --autoupdate: the output port of that name (a quoted
+                           NAME may hold blanks)
+        --check            check the firmware image (--file's, or the built-in one) and quit
+        --help, -h         print the usage and quit
+        --version, -V      print the program's and the built-in firmware's versions and quit
+
+    The newer options (--output, --check, --help, --version) are
+    looked for only in the text before --file: what follows --file is a path, and a file or
+    folder called --help is read as one.
 */
 class CommandLineOptions final
 {
@@ -22,6 +31,13 @@ public:
     int outputId = 1;
     bool outputIdValid = true; // false: --outputid given without a number from 1 up
     bool listOutputs = false;
+
+    bool hasOutputId = false;      // --outputid given in any form (with --autoupdate)
+    bool hasOutputName = false;    // --output given (with --autoupdate)
+    juce::String outputName;       // empty when --output came without a name
+    bool check = false;
+    bool help = false;
+    bool version = false;
 
     static CommandLineOptions parse (const juce::String& commandLine);
 
@@ -39,8 +55,21 @@ public:
         them is the character U+0000, well-formed as such). */
     static bool isWellFormedUtf8 (const char* text, size_t size);
 
+    /** Where option first occurs with no letter or digit touching it on either side; -1
+        when it does not. */
+    static int indexOfWholeWord (const juce::String& text, const juce::String& option);
+
     /** True if option occurs with no letter or digit touching it on either side. */
     static bool containsWholeWord (const juce::String& text, const juce::String& option);
+
+    /** True if option stands in text as an argument of its own: only blanks or the ends of
+        the text on either side (for the short options, which whole-word search would find
+        in "--h" or "a -h-b"). Case is ignored. */
+    static bool containsArgument (const juce::String& text, const juce::String& option);
+
+    /** The argument at the start of text (after any blanks): up to the next blank, or one
+        quoted string without its quotes. Empty when there is none. */
+    static juce::String readArgument (const juce::String& text);
 
     /** Reads text the way wcstol does (leading blanks, a sign, decimal digits); 0 without digits. */
     static long readLeadingInteger (const juce::String& text);

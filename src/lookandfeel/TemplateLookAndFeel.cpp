@@ -303,6 +303,24 @@ void TemplateLookAndFeel::drawButtonBackground (Graphics& g, Button& button, con
                     base, outlineThickness,
                     button.isConnectedOnLeft(), button.isConnectedOnRight(),
                     button.isConnectedOnTop(), button.isConnectedOnBottom());
+
+    if (keyboardFocus.showsFocusOf (button))
+        drawKeyboardFocusMark (g, { width, height }, height * 0.5f, button.isConnectedOnLeft(), button.isConnectedOnRight());
+}
+
+void TemplateLookAndFeel::drawKeyboardFocusMark (Graphics& g, Rectangle<float> area, float cornerRadius,
+                                                 bool flatOnLeft, bool flatOnRight) const
+{
+    constexpr auto thickness = 2.0f;
+    const auto inside = area.reduced (thickness * 0.5f + 1.0f);
+    const auto radius = jmax (0.0f, jmin (cornerRadius - thickness, inside.getHeight() * 0.5f, inside.getWidth() * 0.5f));
+
+    Path mark;
+    addRoundedOutline (mark, inside.getX(), inside.getY(), inside.getWidth(), inside.getHeight(), radius,
+                       ! flatOnLeft, ! flatOnRight, ! flatOnLeft, ! flatOnRight);
+
+    g.setColour (keyboardFocusColour);
+    g.strokePath (mark, PathStrokeType (thickness));
 }
 
 void TemplateLookAndFeel::drawTickBox (Graphics& g, Component&, float x, float y, float w, float h,
@@ -501,6 +519,9 @@ void TemplateLookAndFeel::drawTextEditorOutline (Graphics& g, int width, int hei
         g.setOpacity (1.0f);
         drawBevel (g, 0, 0, width, height + 2, 3, shadow, shadow, true);
     }
+
+    if (keyboardFocus.showsFocusOf (editor))
+        drawKeyboardFocusMark (g, { (float) width, (float) height }, 0.0f);
 }
 
 //==============================================================================
@@ -572,6 +593,9 @@ void TemplateLookAndFeel::drawComboBox (Graphics& g, int width, int height, bool
         g.setColour (Colours::black.withAlpha (0.6f));
         g.fillPath (arrows);
     }
+
+    if (keyboardFocus.showsFocusOf (box))
+        drawKeyboardFocusMark (g, { (float) width, (float) height }, 0.0f);
 }
 
 Font TemplateLookAndFeel::getComboBoxFont (ComboBox& box)

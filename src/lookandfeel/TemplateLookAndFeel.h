@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeyboardFocusTracker.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
@@ -25,6 +27,14 @@ public:
     const juce::Colour minimiseButtonColour { 0xffeff2f3 };
     const juce::Colour maximiseButtonColour { 0xff9299a5 };
     const juce::Colour closeButtonColour { 0xff3273a1 };
+
+    /** The mark of the control with the keyboard focus, when the keyboard put it there:
+        the windows' own title-bar blue. */
+    const juce::Colour keyboardFocusColour { 0xff3273a1 };
+
+    /** Whether the keyboard is in use, for the focus mark; watch() each window whose keys
+        should turn it on. */
+    KeyboardFocusTracker& getKeyboardFocusTracker() noexcept { return keyboardFocus; }
 
     //==============================================================================
     /** The colour a control's body is drawn in: focus saturates it, pressing and
@@ -137,6 +147,12 @@ public:
 
 private:
     void setColourScheme();
+
+    /** A 2-pixel line in keyboardFocusColour just inside area, over what the control drew. */
+    void drawKeyboardFocusMark (juce::Graphics&, juce::Rectangle<float> area, float cornerRadius,
+                                bool flatOnLeft = false, bool flatOnRight = false) const;
+
+    KeyboardFocusTracker keyboardFocus;
     void drawProgressText (juce::Graphics&, juce::ProgressBar&, int width, int height, const juce::String&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TemplateLookAndFeel)

@@ -241,6 +241,16 @@ void MidiInterfaceClass::selectOutputDevice (int itemId)
     }
 }
 
+juce::StringArray MidiInterfaceClass::getOutputNames() const
+{
+    juce::StringArray names;
+
+    for (const auto& device : outputDevices)
+        names.add (device.name);
+
+    return names;
+}
+
 void MidiInterfaceClass::selectInputDevice (int itemId)
 {
     if (inputSelector != nullptr)

@@ -47,6 +47,9 @@ public:
     bool isConnected() override;
     int getPreferredHeight() override;
     void selectOutputDevice (int itemId) override;
+
+    /** The output ports' names as the selector lists them: item id N is name N - 1. */
+    juce::StringArray getOutputNames() const;
     void selectInputDevice (int itemId) override;
 
     void resized() override;

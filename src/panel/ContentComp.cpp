@@ -2,6 +2,7 @@
 #include "common/AlertPresenter.h"
 #include "common/AutoUpdate.h"
 #include "common/CommandLineOptions.h"
+#include "midi/OutputNameMatcher.h"
 
 namespace
 {
@@ -58,6 +59,12 @@ ContentComp::ContentComp (juce::String commandLine)
     addAndMakeVisible (*helpButton);
     helpButton->addListener (this);
 
+    // From the keyboard the steps come in their order: the port, update, then help.
+    midiInterface->setExplicitFocusOrder (1);
+    updateButton->setExplicitFocusOrder (2);
+    helpButton->setExplicitFocusOrder (3);
+    watchKeysIn (*helpWindow);
+
     if (autoUpdate)
         startAutomaticUpdate (options, fileLoaded);
 }
@@ -72,17 +79,39 @@ void ContentComp::startAutomaticUpdate (const CommandLineOptions& options, bool 
         return;
     }
 
-    if (! options.outputIdValid)
+    if (options.hasOutputName && options.hasOutputId)
+    {
+        protocol->reportFailure ("--output and --outputid both choose the MIDI output (give one of the two)");
+        return;
+    }
+
+    if (! options.hasOutputName && ! options.outputIdValid)
     {
         protocol->reportFailure ("--outputid needs the number of a MIDI output, from 1 up");
         return;
     }
 
-    midiInterface->selectOutputDevice (options.outputId);
+    auto outputId = options.outputId;
+
+    // By name, no port is ever taken for the one meant, however the numbers have moved.
+    if (options.hasOutputName)
+    {
+        const auto match = OutputNameMatcher::find (midiInterface->getOutputNames(), options.outputName);
+
+        if (match.outputId == 0)
+        {
+            protocol->reportFailure (match.failure);
+            return;
+        }
+
+        outputId = match.outputId;
+    }
+
+    midiInterface->selectOutputDevice (outputId);
 
     if (warnIfNoOutputChosen())
     {
-        protocol->reportFailure ("there is no MIDI output number " + juce::String (options.outputId));
+        protocol->reportFailure ("there is no MIDI output number " + juce::String (outputId));
         return;
     }
 
@@ -237,7 +266,26 @@ void ContentComp::startUpdate()
 
     displayedProgress = 0.0;
     protocol->startProtocol();
+
+    // Disabled, the button gives its focus away; a keyboard user gets it back at the end.
+    updateHadKeyboardFocus = updateButton->hasKeyboardFocus (false);
     updateButton->setEnabled (false);
+}
+
+void ContentComp::returnKeyboardFocusToUpdate()
+{
+    if (! updateHadKeyboardFocus || ! updateButton->isEnabled()
+        || ! juce::MessageManager::getInstance()->isThisTheMessageThread())
+        return;
+
+    updateHadKeyboardFocus = false;
+
+    // Unless the user has gone on to another window meanwhile.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* window = getTopLevelComponent();
+
+    if (focused == nullptr || focused == window || window->isParentOf (focused))
+        updateButton->grabKeyboardFocus();
 }
 
 void ContentComp::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -269,6 +317,7 @@ void ContentComp::changeListenerCallback (juce::ChangeBroadcaster* source)
             // there is nothing to try.
             updateButton->setEnabled (hasOutputChosen());
             midiInterface->setEnabled (true);
+            returnKeyboardFocusToUpdate();
         }
 
         const auto status = protocol->getStatusText();

@@ -32,6 +32,10 @@ public:
     juce::String getFirmwareFilePath() const { return firmwareFilePath; }
     BasicSysexProtocolClass* getProtocol() const noexcept { return protocol.get(); }
 
+    /** Lets window's keys show the keyboard focus (the main window's: the help window's
+        are watched from the start). */
+    void watchKeysIn (juce::Component& window) { lookAndFeel.getKeyboardFocusTracker().watch (window); }
+
     void resized() override;
     void buttonClicked (juce::Button* button) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
@@ -57,6 +61,7 @@ private:
 
     void applyUpdateButtonRule();
     void startUpdate();
+    void returnKeyboardFocusToUpdate();
     bool hasOutputChosen() const;
     bool warnIfNoOutputChosen(); // true, after the warning, when there is no port to try
     void startAutomaticUpdate (const CommandLineOptions& options, bool fileLoaded);
@@ -71,6 +76,7 @@ private:
     std::unique_ptr<juce::ProgressBar> progressBar;
     std::unique_ptr<juce::Label> progressLabel;
     double displayedProgress = 0.0;
+    bool updateHadKeyboardFocus = false;   // when the running transfer was started
     juce::String reportedOutputError;
     juce::String fileRefusal;   // why the --file image was refused, naming the file
     std::unique_ptr<juce::TextButton> helpButton;

@@ -49,9 +49,12 @@ public:
         stopped. Message thread. */
     bool isTransferRunning() const { return isThreadRunning() && getOutcome() == Outcome::none; }
 
+    /** The fraction of the image handed over so far, unrounded (the published progress is
+        in hundredths). Any thread. */
+    double getTransferProgress() const;
+
 private:
     void transfer();
-    double getTransferProgress() const;
     void setTransferProgress (double fraction);
     void setInterfaceEnabled (bool shouldBeEnabled);
     void finishTransfer();

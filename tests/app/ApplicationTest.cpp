@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
+#include "app/StandardError.h"
 #include "panel/ContentComp.h"
 #include "common/AutoUpdate.h"
 #include "support/FakeMidiPortProvider.h"
@@ -182,6 +183,65 @@ INSTANTIATE_TEST_SUITE_P (Application, ApplicationExitStatus,
                                                               "Update failed: there is no MIDI output number 2\n" },
                                              ExitStatusCase { "ClosedBeforeCompletion", "--autoupdate --outputid 1", true, 2, "" },
                                              ExitStatusCase { "ClosedByHandWithoutAutoUpdate", "", false, 0, "" }),
+                          [] (const ::testing::TestParamInfo<ExitStatusCase>& testInfo) { return std::string (testInfo.param.name); });
+
+//==============================================================================
+namespace
+{
+    struct FakeTerminal final : public StandardError
+    {
+        explicit FakeTerminal() : previous (&StandardError::getCurrent()) { StandardError::setCurrent (this); }
+        ~FakeTerminal() override { StandardError::setCurrent (previous); }
+
+        bool isTerminal() override { return true; }
+        std::ostream& getStream() override { return written; }
+
+        StandardError* previous;
+        std::ostringstream written;
+    };
+} // namespace
+
+class ApplicationTerminalProgress : public ApplicationExitStatus {};
+
+TEST_P (ApplicationTerminalProgress, OnATerminalShowsTheProgressInOneLineThatEndsBeforeAnyReason)
+{
+    const auto& c = GetParam();
+    StandardErrorCapture standardError;
+    FakeTerminal terminal;
+
+    // Slow enough for the line to be written over a few times on the way.
+    ports.duringSend = [] (const juce::String&) { juce::Thread::sleep (2); };
+
+    Application application (c.commandLine, uniqueInstanceKey());
+    application.initialise ({});
+    auto* protocol = application.getMainWindow()->getContentComp()->getProtocol();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return protocol->getOutcome() != ProtocolBaseClass::Outcome::none; }));
+    runMessageLoopFor (20);
+    application.shutdown();
+    EXPECT_EQ (application.getApplicationReturnValue(), c.exitStatus);
+
+    const auto written = terminal.written.str();
+
+    if (c.exitStatus == 0)
+    {
+        EXPECT_EQ (written.rfind ("\rUpdate progress: ", 0), 0u) << written;
+        EXPECT_GE (std::count (written.begin(), written.end(), '\r'), 2) << written;
+        ASSERT_NE (written.rfind ("\rUpdate progress: 100% (243212 of 243212 bytes), Update completed"), std::string::npos) << written;
+        EXPECT_EQ (written.back(), '\n');
+        EXPECT_EQ (std::count (written.begin(), written.end(), '\n'), 1);
+    }
+    else
+    {
+        EXPECT_EQ (written, "") << "nothing was sent: there is no progress to show";
+    }
+
+    EXPECT_EQ (standardError.reports(), c.standardError);
+}
+
+INSTANTIATE_TEST_SUITE_P (Application, ApplicationTerminalProgress,
+                          ::testing::Values (ExitStatusCase { "Completed", "--autoupdate --outputid 1", false, 0, "" },
+                                             ExitStatusCase { "Failed", "--autoupdate --outputid 2", false, 1,
+                                                              "Update failed: there is no MIDI output number 2\n" }),
                           [] (const ::testing::TestParamInfo<ExitStatusCase>& testInfo) { return std::string (testInfo.param.name); });
 
 //==============================================================================

@@ -145,3 +145,123 @@ TEST_F (MainWindowTest, ATipIsShownOnceWithTheHelpWindowOpen)
     EXPECT_EQ (tips[0]->getTopLevelComponent(), &window);
     EXPECT_TRUE (tips[0]->getScreenBounds().expanded (30).contains (button.getScreenBounds().getCentre()));
 }
+
+//==============================================================================
+namespace
+{
+    /** Pixels of a control drawn in the keyboard focus mark's blue (the title bar's). */
+    int focusMarkPixels (juce::Component& component)
+    {
+        const auto image = component.createComponentSnapshot (component.getLocalBounds());
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                count += std::abs (p.getRed() - 0x32) < 16 && std::abs (p.getGreen() - 0x73) < 16
+                                 && std::abs (p.getBlue() - 0xa1) < 16 ? 1 : 0;
+            }
+        }
+
+        return count;
+    }
+
+    juce::ComboBox& selectorOf (ContentComp& panel)
+    {
+        for (auto* child : panel.getMidiInterface().getChildren())
+            if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+                return *box;
+
+        throw std::runtime_error ("the interface has no selector");
+    }
+
+    void press (juce::Component& window, const juce::KeyPress& key)
+    {
+        window.getPeer()->handleKeyPress (key);
+    }
+
+    void click (juce::Component& window, juce::Component& target)
+    {
+        const auto at = window.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+        auto* peer = window.getPeer();
+        const auto now = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                                0.0f, 0.0f, now);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {}, 0.0f, 0.0f, now + 10);
+    }
+} // namespace
+
+TEST_F (MainWindowTest, TheWholeUpdateWorksFromTheKeyboardAndShowsWhereTheFocusIs)
+{
+    MainWindow window ({});
+    window.setBounds (0, 0, 650, 400);   // keys and clicks go to its peer; clear of the tip test's button
+    auto& panel = *window.getContentComp();
+    auto& selector = selectorOf (panel);
+
+    for (auto* control : { static_cast<juce::Component*> (&selector), static_cast<juce::Component*> (&panel.getUpdateButton()),
+                           static_cast<juce::Component*> (&panel.getHelpButton()) })
+        ASSERT_EQ (focusMarkPixels (*control), 0) << "the design's look, before any key";
+
+    // Tab from the window itself: STEP1's selector first.
+    press (window, juce::KeyPress (juce::KeyPress::tabKey));
+    ASSERT_TRUE (selector.hasKeyboardFocus (false));
+    EXPECT_GT (focusMarkPixels (selector), 100);
+
+    // The arrow keys choose the pedal; the port opens and update comes on.
+    press (window, juce::KeyPress (juce::KeyPress::downKey));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.getUpdateButton().isEnabled(); }, 5000));
+    EXPECT_EQ (ports.getOpenOutputs(), juce::StringArray ("A"));
+
+    // Tab to update: the mark moves with the focus; space presses the button.
+    press (window, juce::KeyPress (juce::KeyPress::tabKey));
+    ASSERT_TRUE (panel.getUpdateButton().hasKeyboardFocus (false));
+    EXPECT_GT (focusMarkPixels (panel.getUpdateButton()), 100);
+    EXPECT_EQ (focusMarkPixels (selector), 0);
+
+    press (window, juce::KeyPress (juce::KeyPress::spaceKey));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.getProtocol()->getOutcome() == ProtocolBaseClass::Outcome::completed; }));
+    EXPECT_EQ (ports.getSentMessages().size(), 408u);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.getUpdateButton().hasKeyboardFocus (false); }, 5000))
+        << "the button gave its focus away while disabled, and has it back";
+
+    // Then help, and back (Shift+Tab).
+    press (window, juce::KeyPress (juce::KeyPress::tabKey));
+    ASSERT_TRUE (panel.getHelpButton().hasKeyboardFocus (false));
+    EXPECT_GT (focusMarkPixels (panel.getHelpButton()), 100);
+
+    press (window, juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    ASSERT_TRUE (panel.getUpdateButton().hasKeyboardFocus (false));
+    EXPECT_GT (focusMarkPixels (panel.getUpdateButton()), 100);
+
+    // A click shows nothing new.
+    click (window, panel.getHelpButton());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel.getHelpWindow().isVisible(); }, 5000)) << "the click went through";
+
+    auto& look = dynamic_cast<TemplateLookAndFeel&> (panel.getLookAndFeel());
+    EXPECT_FALSE (look.getKeyboardFocusTracker().isShowingFocus());
+    EXPECT_EQ (focusMarkPixels (panel.getHelpButton()), 0);
+    EXPECT_EQ (focusMarkPixels (panel.getUpdateButton()), 0);
+}
+
+TEST_F (MainWindowTest, TheHelpWindowShowsTheKeyboardFocusToo)
+{
+    MainWindow window ({});
+    auto& help = window.getContentComp()->getHelpWindow();
+    help.setVisible (true);
+    help.centreWithSize (550, 400);
+
+    juce::TextEditor* editor = nullptr;
+
+    for (auto* child : help.getContentComponent()->getChildren())
+        if (auto* e = dynamic_cast<juce::TextEditor*> (child))
+            editor = e;
+
+    ASSERT_NE (editor, nullptr);
+    ASSERT_EQ (focusMarkPixels (*editor), 0);
+
+    press (help, juce::KeyPress (juce::KeyPress::tabKey));
+    ASSERT_TRUE (editor->hasKeyboardFocus (false));
+    EXPECT_GT (focusMarkPixels (*editor), 100);
+}

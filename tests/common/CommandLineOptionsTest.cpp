@@ -182,3 +182,75 @@ TEST (CommandLineOptions, UnattendedAnOutputNumberThatIsNotOneIsRefusedNotTakenA
     for (const auto& [commandLine, valid] : cases)
         EXPECT_EQ (CommandLineOptions::parse (commandLine).outputIdValid, valid) << commandLine;
 }
+
+//==============================================================================
+namespace
+{
+    /** The options that end the start without a window, and --output's name. */
+    struct WindowlessCase
+    {
+        const char* name;
+        const char* commandLine;   // UTF-8
+        bool help, version, check;
+        const char* outputName;    // nullptr: no --output read
+        const char* fileName = "";
+        bool hasOutputId = false;
+    };
+
+    std::ostream& operator<< (std::ostream& out, const WindowlessCase& c) { return out << c.commandLine; }
+
+    const WindowlessCase windowlessCases[] = {
+        { "Nothing", "--autoupdate --outputid 2", false, false, false, nullptr, "", true },
+        { "Help", "--help", true, false, false, nullptr },
+        { "HelpShort", "-h", true, false, false, nullptr },
+        { "HelpInCapitals", "--HELP", true, false, false, nullptr },
+        { "HelpShortInCapitals", "-H", true, false, false, nullptr },
+        { "HelpLetterAfterIsNoMatch", "--helpful", false, false, false, nullptr },
+        { "ShortHelpMustStandAlone", "--h x-h -hx", false, false, false, nullptr },
+        { "Version", "--version", false, true, false, nullptr },
+        { "VersionShort", "-V", false, true, false, nullptr },
+        { "VersionShortAnyCase", "-v", false, true, false, nullptr },
+        { "Check", "--check", false, false, true, nullptr },
+        { "CheckWithFile", "--Check --file /tmp/p.syx", false, false, true, nullptr, "/tmp/p.syx" },
+        { "AllTogether", "--check -h --version", true, true, true, nullptr },
+
+        // After --file everything is the path: a file called --help is checked, not helped.
+        { "HelpInThePathIsThePath", "--check --file --help", false, false, true, nullptr, "--help" },
+        { "FolderCalledVersion", "--file /tmp/--version/p.syx", false, false, false, nullptr, "/tmp/--version/p.syx" },
+        { "ShortOptionsInThePath", "--file /tmp/a -h -V.syx", false, false, false, nullptr, "/tmp/a -h -V.syx" },
+        { "QuotedPathCalledHelp", "--file \"--help\"", false, false, false, nullptr, "--help" },
+
+        // --output NAME, read with --autoupdate only, never taken for --outputid.
+        { "OutputName", "--autoupdate --output VirMIDI", false, false, false, "VirMIDI" },
+        { "OutputNameQuotedWithBlanks", "--autoupdate --output \"Corvane Chorus MIDI 1\" --file x.syx", false, false, false,
+          "Corvane Chorus MIDI 1", "x.syx" },
+        { "OutputNameInCapitalsKeepsItsCase", "--AUTOUPDATE --OUTPUT Pedal", false, false, false, "Pedal" },
+        { "OutputNameNonAscii", "--autoupdate --output Pedal\xc3\xbc" "ber", false, false, false, "Pedal\xc3\xbc" "ber" },
+        { "OutputNameWithoutAutoUpdateIsNotRead", "--output Pedal", false, false, false, nullptr },
+        { "OutputIdIsNotOutput", "--autoupdate --outputid 2", false, false, false, nullptr, "", true },
+        { "OutputWithOutputId", "--autoupdate --outputid 2 --output Pedal", false, false, false, "Pedal", "", true },
+        { "OutputWithoutName", "--autoupdate --output", false, false, false, "" },
+        { "OutputFollowedByAnOption", "--autoupdate --output --file x.syx", false, false, false, "", "x.syx" },
+        { "OutputWithEqualsHasNoName", "--autoupdate --output=Pedal", false, false, false, "" },
+        { "OutputInThePathIsThePath", "--autoupdate --file /tmp/--output x", false, false, false, nullptr, "/tmp/--output x" },
+    };
+
+    class WindowlessOptionsTable : public ::testing::TestWithParam<WindowlessCase> {};
+} // namespace
+
+TEST_P (WindowlessOptionsTable, AreFoundBeforeTheFileOnly)
+{
+    const auto& c = GetParam();
+    const auto options = CommandLineOptions::parse (utf8 (c.commandLine));
+
+    EXPECT_EQ (options.help, c.help);
+    EXPECT_EQ (options.version, c.version);
+    EXPECT_EQ (options.check, c.check);
+    EXPECT_EQ (options.hasOutputName, c.outputName != nullptr);
+    EXPECT_EQ (options.outputName, utf8 (c.outputName != nullptr ? c.outputName : ""));
+    EXPECT_EQ (options.fileName, utf8 (c.fileName));
+    EXPECT_EQ (options.hasOutputId, c.hasOutputId);
+}
+
+INSTANTIATE_TEST_SUITE_P (CommandLineOptions, WindowlessOptionsTable, ::testing::ValuesIn (windowlessCases),
+                          [] (const ::testing::TestParamInfo<WindowlessCase>& info) { return std::string (info.param.name); });

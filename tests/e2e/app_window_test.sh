@@ -8,6 +8,7 @@
 #   app_window_test.sh FIRMHOLD_BINARY HANDOVER_FLOOD
 set -euo pipefail
 app=$1 flood=$2
+outdir=$PWD
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -70,6 +71,37 @@ xdotool mousemove --sync $((X + 2)) $((Y + 200)) mousedown 1 mousemove --sync $(
 sleep 0.5
 [ "$(size_of "$win")" = "650x400" ] || fail "dragging the left edge resized the window to $(size_of "$win")"
 echo "ok: frame drags keep 650x400"
+
+# --- Tab moves the keyboard focus from control to control, and the mark goes with it ------------
+# Window coordinates of the controls (the panel starts at 4,26): the selector's row, update, Help.
+changed() {   # before.png after.png WxH+X+Y -> pixels that differ there
+    convert "$1" -crop "$3" +repage "$work/crop-a.png"
+    convert "$2" -crop "$3" +repage "$work/crop-b.png"
+    compare -metric AE "$work/crop-a.png" "$work/crop-b.png" null: 2>&1 | cut -d' ' -f1 || true
+}
+selector_area=622x50+14+131 update_area=94x30+542+241 help_area=94x30+542+28
+xdotool windowfocus --sync "$win"
+sleep 0.3
+import -window "$win" "$work/tab0.png"
+xdotool key --window "$win" Tab
+sleep 0.5
+import -window "$win" "$work/tab1.png"
+xdotool key --window "$win" Tab
+sleep 0.5
+import -window "$win" "$work/tab2.png"
+cp "$work/tab0.png" "$outdir/focus-before-tab.png"
+cp "$work/tab1.png" "$outdir/focus-after-tab.png"
+cp "$work/tab2.png" "$outdir/focus-after-second-tab.png"
+first=$(changed "$work/tab0.png" "$work/tab1.png" "$selector_area")
+[ "${first:-0}" -gt 100 ] || fail "the first Tab showed no mark on the selector ($first pixels changed)"
+[ "$(changed "$work/tab0.png" "$work/tab1.png" "$update_area")" = 0 ] && [ "$(changed "$work/tab0.png" "$work/tab1.png" "$help_area")" = 0 ] \
+    || fail "the first Tab changed a button as well"
+back=$(changed "$work/tab0.png" "$work/tab2.png" "$selector_area")
+[ "$back" = 0 ] || fail "the selector kept $back changed pixels after the second Tab"
+# The second Tab reaches update when a port is open on this machine, Help when none is.
+second=$(( $(changed "$work/tab0.png" "$work/tab2.png" "$update_area") + $(changed "$work/tab0.png" "$work/tab2.png" "$help_area") ))
+[ "$second" -gt 100 ] || fail "the second Tab showed no mark on the next control ($second pixels changed)"
+echo "ok: Tab marks the selector ($first pixels), a second Tab moves the mark on ($second pixels) and the selector looks as before"
 
 # --- a second instance opens nothing, brings the window to the front and exits 0 ------------------
 # (No window manager: the focus is what "in front" is; it is taken from the window first.)

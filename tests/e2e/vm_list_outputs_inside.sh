@@ -1,11 +1,17 @@
 #!/bin/sh
 # Runs inside the MIDI guest: Firmhold --list-outputs without a display, then the number it
-# gives "VirMIDI 0-0" used as --outputid for an unattended update with a small image.
-#   vm_list_outputs_inside.sh FIRMHOLD LISTER IMAGE
+# gives "VirMIDI 0-0" used as --outputid for an unattended update with a small image; the
+# same image sent by the port's name (--output), an ambiguous and an unknown name refused
+# with the ports named; and a 30 KB image sent to the paced "VirMIDI 0-0" under a terminal
+# (script), whose progress line is written over in place with the time left, then with
+# standard error in a file, which gets none of it.
+#   vm_list_outputs_inside.sh FIRMHOLD LISTER IMAGE BIG_IMAGE
 set -e
 app=$1
 lister=$2
 image=$3
+big=$4
+work=$(mktemp -d)
 
 list=$(env -u DISPLAY "$app" --list-outputs)
 echo "--list-outputs:"
@@ -23,3 +29,41 @@ echo "VirMIDI 0-0 is output $n"
 
 "$app" --autoupdate --outputid "$n" --file "$image"
 echo "sent with --outputid $n: exit 0"
+
+"$app" --autoupdate --output "virmidi 0-0" --file "$image"
+echo "sent with --output \"virmidi 0-0\": exit 0"
+
+# Refused, with the ports that matched (several) or the ports there are (none); nothing sent.
+refused() {   # name, texts the reason must hold...
+    name=$1
+    shift
+    set +e
+    "$app" --autoupdate --output "$name" --file "$image" 2>"$work/err"
+    status=$?
+    set -e
+    echo "--output $name: exit $status: $(cat "$work/err")"
+    [ "$status" -eq 1 ] || { echo "--output $name did not end with exit 1"; exit 1; }
+    grep -q "^Update failed: " "$work/err" || { echo "no \"Update failed: \" line"; exit 1; }
+    for text in "$@"; do
+        grep -qF "$text" "$work/err" || { echo "the reason does not name $text"; exit 1; }
+    done
+}
+refused VirMIDI "several MIDI outputs match" "$n \"VirMIDI 0-0\"" "\"VirMIDI 1-0\""
+refused Kestrix "there is no MIDI output named" "$n \"VirMIDI 0-0\"" "\"Midi Through Port-0\""
+
+# Under a terminal: one line written over in place, the time left in it.
+script -q -e -c "$app --autoupdate --output 'VirMIDI 0-0' --file $big" "$work/typescript" >/dev/null
+updates=$(tr '\r' '\n' < "$work/typescript" | grep -c '^Update progress: .* left')
+echo "under a terminal: $updates progress lines with the time left; the last:"
+tr '\r' '\n' < "$work/typescript" | grep '^Update progress: ' | tail -n 1
+[ "$updates" -ge 5 ] || { echo "fewer than five progress lines with the time left"; exit 1; }
+tr '\r' '\n' < "$work/typescript" | grep -q '^Update progress: 100% .*Update completed' \
+    || { echo "the progress line did not end with the completed transfer"; exit 1; }
+
+# Standard error in a file: today's lines only, none of the progress line.
+"$app" --autoupdate --output "VirMIDI 0-0" --file "$big" 2>"$work/log"
+if grep -q 'Update progress' "$work/log" || [ "$(tr -cd '\r' < "$work/log" | wc -c)" -ne 0 ]; then
+    echo "standard error in a file got progress: $(cat "$work/log")"
+    exit 1
+fi
+echo "standard error in a file: no progress ($(wc -l < "$work/log") lines of their own)"

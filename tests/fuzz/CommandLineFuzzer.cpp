@@ -28,6 +28,9 @@ namespace
         require (options.hasFile || options.fileName.isEmpty());
         require (line.contains (options.fileName));
         require (options.autoUpdate || (options.outputId == 1 && options.outputIdValid));
+        require (options.autoUpdate || ! (options.hasOutputName || options.hasOutputId));
+        require (options.hasOutputName || options.outputName.isEmpty());
+        require (line.contains (options.outputName));
 
         // The same line read twice says the same.
         const auto again = CommandLineOptions::parse (line);

@@ -8,7 +8,8 @@
 #   - a missing file's alert comes before the window;
 #   - from a command prompt (cmd.exe, start /wait): --list-outputs ends with status 0, and
 #     --autoupdate --outputid 1 with no MIDI port (Wine has none here) ends with status 1
-#     and its "Update failed" line in the console, without a box.
+#     and its "Update failed" line in the console, without a box; --help and --version
+#     write the usage and "Firmhold by Quillon 1.0" to the console and end with status 0.
 #   windows_wine_test.sh Firmhold-VERSION-windows-x64.zip WINEPREFIX
 # A new WINEPREFIX is created completely before the first start; tools/test.sh gives it a
 # brand-new one each run, as a new machine has.
@@ -166,6 +167,8 @@ wait "$app_pid" 2>/dev/null || true
 printf '%s\r\n' '@echo off' \
     'start /wait Firmhold.exe --list-outputs' 'echo list-outputs status %ERRORLEVEL%' \
     'start /wait Firmhold.exe --autoupdate --outputid 1' 'echo autoupdate status %ERRORLEVEL%' \
+    'start /wait Firmhold.exe --help' 'echo help status %ERRORLEVEL%' \
+    'start /wait Firmhold.exe -V' 'echo version status %ERRORLEVEL%' \
     >"$dir/unattended.bat"
 app_log="$work/console.log"
 t0=$(date +%s%N)
@@ -180,7 +183,14 @@ grep -qx "list-outputs status 0" <<<"$console" || failing "--list-outputs did no
 grep -qx "autoupdate status 1" <<<"$console" || failing "--autoupdate with no port did not end with status 1"
 failed=$(grep -x "Update failed: .*" <<<"$console") \
     || failing "--autoupdate with no port wrote no 'Update failed' line to the console"
-[ "$ms" -le 30000 ] || failing "the two unattended runs took $ms ms"
-echo "ok: from cmd.exe, --list-outputs ends with status 0; --autoupdate --outputid 1 prints '$failed' and ends with status 1 (both runs and cmd.exe: $ms ms)"
+grep -qx "help status 0" <<<"$console" || failing "--help did not end with status 0"
+grep -qx "Usage: Firmhold \[OPTION\]... \[--file PATH\]" <<<"$console" || failing "--help wrote no usage to the console"
+grep -q "^  --output NAME " <<<"$console" || failing "the usage in the console has no --output"
+grep -qx "version status 0" <<<"$console" || failing "--version did not end with status 0"
+grep -qx "Firmhold by Quillon 1.0" <<<"$console" || failing "--version wrote no version to the console"
+grep -qx "built-in firmware: Corvane Chorus 1.1.01 - R272" <<<"$console" \
+    || failing "--version did not name the built-in firmware in the console"
+[ "$ms" -le 40000 ] || failing "the four runs from the command prompt took $ms ms"
+echo "ok: from cmd.exe, --list-outputs ends with status 0; --autoupdate --outputid 1 prints '$failed' and ends with status 1; --help and -V write to the console and end with status 0 (four runs and cmd.exe: $ms ms)"
 
 echo "PASS"

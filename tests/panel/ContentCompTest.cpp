@@ -398,6 +398,17 @@ TEST_F (ContentCompTest, AutoUpdateSendsTheWholeImageThroughTheReopenedPortAndQu
     EXPECT_EQ (ports.getOpenOutputs(), juce::StringArray ("B"));
 }
 
+TEST_F (ContentCompTest, AutoUpdateToANamedOutputSendsThroughThatPortOnly)
+{
+    QuitRecordingApplication application;
+    auto panel = makePanel ("--autoupdate --output b");
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return completed (*panel) && application.quitRequests > 0; }));
+    EXPECT_EQ (concatenated (ports.getSentMessages()), builtInBytes());
+    EXPECT_EQ (ports.getEvents()[0], "open B");
+    EXPECT_FALSE (ports.getEvents().contains ("open A"));
+}
+
 TEST_F (ContentCompTest, AutoUpdateWithoutThatPortWarnsFailsAndLetsTheUserStartByHand)
 {
     QuitRecordingApplication application;
@@ -453,6 +464,14 @@ INSTANTIATE_TEST_SUITE_P (ContentCompTest, UnattendedFailure,
                                              UnattendedFailureCase { "missing file", "--autoupdate --outputid 1 --file /nonexistent/p.syx",
                                                                      "Update failed: the firmware file /nonexistent/p.syx was not found" },
                                              UnattendedFailureCase { "port held by another program", "--autoupdate --outputid 2",
+                                                                     "Update failed: the MIDI output is in use by another program" },
+                                             UnattendedFailureCase { "output name of no port", "--autoupdate --output C",
+                                                                     "Update failed: there is no MIDI output named \"C\" (the MIDI outputs are 1 \"A\", 2 \"B\")" },
+                                             UnattendedFailureCase { "output name without a name", "--autoupdate --output",
+                                                                     "Update failed: --output needs the name of a MIDI output (--list-outputs shows them)" },
+                                             UnattendedFailureCase { "output name and number", "--autoupdate --outputid 1 --output a",
+                                                                     "Update failed: --output and --outputid both choose the MIDI output (give one of the two)" },
+                                             UnattendedFailureCase { "output name of a port held by another program", "--autoupdate --output b",
                                                                      "Update failed: the MIDI output is in use by another program" }),
                           [] (const auto& testInfo)
                           {

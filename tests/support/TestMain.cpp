@@ -1,3 +1,4 @@
+#include "app/StandardError.h"
 #include "lookandfeel/TemplateLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,14 @@
 namespace
 {
     juce::JUCEApplicationBase* noApplication() { return nullptr; }
+
+    /** What an unattended run writes does not depend on whether the tests were started
+        from a terminal: the tests that want one install their own. */
+    struct NoTerminal final : public StandardError
+    {
+        bool isTerminal() override { return false; }
+        std::ostream& getStream() override { return std::cerr; }
+    };
 
     juce::Typeface::Ptr loadFace (const char* fileName)
     {
@@ -91,7 +100,11 @@ int main (int argc, char** argv)
     if (! pinTestFonts())
         return 1;
 
+    NoTerminal noTerminal;
+    StandardError::setCurrent (&noTerminal);
+
     const auto result = RUN_ALL_TESTS();
+    StandardError::setCurrent (nullptr);
     TemplateLookAndFeel::setSansSerifTypefaces (nullptr, nullptr);
     return result;
 }

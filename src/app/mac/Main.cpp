@@ -9,7 +9,7 @@ extern "C" JUCE_MAIN_FUNCTION
 {
     const auto commandLine = CommandLineOptions::fromArguments (argc, argv);
 
-    if (const auto status = Startup::runWithoutWindow (commandLine, std::cout))
+    if (const auto status = Startup::runWithoutWindow (commandLine, std::cout, std::cerr))
         return *status;
 
     Startup::prepareApplication (commandLine);

@@ -25,7 +25,7 @@ extern "C" JUCE_MAIN_FUNCTION
     // The framework reads the wide command line: already the user's own text.
     const auto commandLine = juce::JUCEApplicationBase::getCommandLineParameters();
 
-    if (const auto status = Startup::runWithoutWindow (commandLine, std::cout))
+    if (const auto status = Startup::runWithoutWindow (commandLine, std::cout, std::cerr))
         return *status;
 
     Startup::prepareApplication (commandLine);

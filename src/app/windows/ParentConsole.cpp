@@ -102,6 +102,7 @@ namespace
         }
 
         std::optional<ConsoleWriter> outputWriter, errorWriter;
+        static inline bool errorToConsole = false;
         std::streambuf* originalOutput = nullptr;
         std::streambuf* originalError = nullptr;
     };
@@ -122,4 +123,16 @@ void ParentConsole::connectStandardStreams()
         return;
 
     static ConsoleStreams streams (console, outputLost, errorLost);
+    ConsoleStreams::errorToConsole = errorLost;
+}
+
+bool ParentConsole::standardErrorIsConsole()
+{
+    if (ConsoleStreams::errorToConsole)
+        return true;
+
+    // A console handle answers GetConsoleMode; a file or a pipe does not.
+    DWORD mode = 0;
+    const auto handle = GetStdHandle (STD_ERROR_HANDLE);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode (handle, &mode) != 0;
 }

@@ -15,6 +15,10 @@ public:
         changes. */
     static void connectStandardStreams();
 
+    /** Whether standard error reaches a console: the one attached above, or one the
+        program was given (a redirection to a file or a pipe is none). */
+    static bool standardErrorIsConsole();
+
 private:
     ParentConsole() = delete;
 };

@@ -1,0 +1,8 @@
+#include "app/TerminalCheck.h"
+
+#include <unistd.h>
+
+bool TerminalCheck::standardErrorIsTerminal()
+{
+    return isatty (STDERR_FILENO) == 1;
+}

@@ -1,0 +1,7 @@
+#include "ParentConsole.h"
+#include "app/TerminalCheck.h"
+
+bool TerminalCheck::standardErrorIsTerminal()
+{
+    return ParentConsole::standardErrorIsConsole();
+}
