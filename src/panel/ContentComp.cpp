@@ -82,7 +82,9 @@ void ContentComp::startAutomaticUpdate (const CommandLineOptions& options, bool 
 
     if (warnIfNoOutputChosen())
     {
-        protocol->reportFailure ("there is no MIDI output number " + juce::String (options.outputId));
+        // No port at all because of the machine (no MIDI system, or not this user's) says so.
+        const auto why = midiInterface->whyNoOutputs();
+        protocol->reportFailure (why.isNotEmpty() ? why : "there is no MIDI output number " + juce::String (options.outputId));
         return;
     }
 
@@ -210,8 +212,10 @@ bool ContentComp::warnIfNoOutputChosen()
     if (hasOutputChosen())
         return false;
 
+    const auto why = midiInterface->whyNoOutputs();
     AlertPresenter::getCurrent().showMessageBox (juce::MessageBoxIconType::WarningIcon, {},
-                                                 "Please select an output device:");
+                                                 why.isNotEmpty() ? "There is no MIDI output to select: " + why
+                                                                  : juce::String ("Please select an output device:"));
     return true;
 }
 

@@ -501,3 +501,28 @@ TEST_F (ContentCompTest, DestroyedMidTransferStopsTheThreadBeforeThePortCloses)
     EXPECT_LT (ports.getSentMessages().size(), 408u);
     EXPECT_EQ (dynamic_cast<TemplateLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }
+
+TEST (ContentCompWithoutMidiSystem, SaysWhyThereIsNoPortToChoose)
+{
+    // A machine without a MIDI system (a server, a container) lists no port at all.
+    const juce::String why ("this computer has no MIDI system to send through (the ALSA sequencer, /dev/snd/seq, is missing)");
+    FakeMidiPortProvider ports { {} };
+    ports.noOutputsReason = why;
+    RecordingAlertPresenter alerts;
+
+    {
+        auto panel = std::make_unique<ContentComp> (juce::String());
+        panel->buttonClicked (&panel->getUpdateButton());
+        ASSERT_EQ (alerts.alerts.size(), 1u);
+        EXPECT_EQ (alerts.alerts[0].message, "There is no MIDI output to select: " + why);
+    }
+
+    {
+        QuitRecordingApplication application;
+        auto panel = std::make_unique<ContentComp> ("--autoupdate --outputid 1");
+        runMessageLoopFor (100);
+        EXPECT_EQ (panel->getProtocol()->getOutcome(), ProtocolBaseClass::Outcome::failed);
+        EXPECT_EQ (panel->getProgressLabel().getText(), "Update progress: Update failed: " + why);
+        autoUpdate = false;
+    }
+}

@@ -45,6 +45,10 @@ public:
     /** Ports with these names fail to open. Set before the ports are opened. */
     juce::StringArray portsThatFailToOpen;
 
+    /** Why the system lists no outputs, when it lists none (as a machine without a MIDI
+        system says). Set before anything lists the ports. */
+    juce::String noOutputsReason;
+
     /** Runs inside every send, on the sending thread, before the message is recorded (for
         example to hold a send in flight). Set before anything is sent. */
     std::function<void (const juce::String& port)> duringSend;
@@ -174,6 +178,8 @@ public:
     }
 
     juce::Array<juce::MidiDeviceInfo> getInputDevices() override { return inputs; }
+
+    juce::String whyNoOutputs() override { return noOutputsReason; }
 
     std::unique_ptr<MidiOutputPort> openOutputPort (const juce::MidiDeviceInfo& device, juce::String& whyNot) override
     {
