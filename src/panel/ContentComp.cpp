@@ -53,6 +53,12 @@ ContentComp::ContentComp (juce::String commandLine)
     progressLabel->setBorderSize ({ 1, 5, 0, 5 });
     progressLabel->attachToComponent (progressBar.get(), false);
 
+    // A refusal that names who holds the pedal and the way out is longer than the line above
+    // the bar: below the bar it is shown whole, wrapped.
+    statusDetailLabel = makeLabel ({});
+    statusDetailLabel->setJustificationType (juce::Justification::topLeft);
+    statusDetailLabel->setMinimumHorizontalScale (1.0f);
+
     helpButton = std::make_unique<juce::TextButton> ("Help");
     helpButton->setTooltip ("click here to get help");
     addAndMakeVisible (*helpButton);
@@ -106,6 +112,22 @@ void ContentComp::reportOutputError()
         protocol->setStatusText ({});
 
     reportedOutputError = error;
+}
+
+void ContentComp::showStatus()
+{
+    const auto status = protocol->getStatusText();
+    const auto labelText = status.isEmpty() ? juce::String ("Update progress:") : "Update progress: " + status;
+
+    if (progressLabel->getText() != labelText)
+        progressLabel->setText (labelText, juce::dontSendNotification);
+
+    const auto lineWidth = progressLabel->getBorderSize().subtractedFrom (progressLabel->getLocalBounds()).getWidth();
+    const auto fits = progressLabel->getFont().getStringWidthFloat (labelText) <= (float) lineWidth;
+    const auto detail = fits ? juce::String() : status;
+
+    if (statusDetailLabel->getText() != detail)
+        statusDetailLabel->setText (detail, juce::dontSendNotification);
 }
 
 ContentComp::~ContentComp()
@@ -184,6 +206,8 @@ void ContentComp::resized()
     step2Label->setBounds (10, midiInterface->getBottom() + 10, w - 20, 30);
     updateButton->setBounds (w - 104, step2Label->getBottom() + 20, 94, 30);
     progressBar->setBounds (10, step2Label->getBottom() + 20, w - 114, 30);
+    statusDetailLabel->setBounds (10, progressBar->getBottom() + 8, w - 20, juce::jmax (0, getHeight() - progressBar->getBottom() - 12));
+    showStatus();
 
     helpWindow->centreWithSize (550, 400);
 }
@@ -275,11 +299,7 @@ void ContentComp::changeListenerCallback (juce::ChangeBroadcaster* source)
             midiInterface->setEnabled (true);
         }
 
-        const auto status = protocol->getStatusText();
-        const auto labelText = status.isEmpty() ? juce::String ("Update progress:") : "Update progress: " + status;
-
-        if (progressLabel->getText() != labelText)
-            progressLabel->setText (labelText, juce::dontSendNotification);
+        showStatus();
     }
 
     // A progress change comes from the protocol thread, a hundred times a transfer, and that

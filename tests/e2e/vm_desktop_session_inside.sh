@@ -27,11 +27,14 @@ wait_until() {   # seconds command...: until the command succeeds (checked every
 
 autoupdate() {   # label [user] -- arguments...: one unattended update of the pedal, timed
     label=$1; shift
-    as=""
-    [ "$1" != -- ] && { as="setpriv --reuid $1 --regid $1 --clear-groups env HOME=/tmp/user$1"; shift; }
+    user=""
+    [ "$1" != -- ] && { user=$1; shift; }
     shift
-    run_start=$(now)
-    midivm-helper time $as timeout -s KILL $run_guard "$app" --autoupdate --outputid "$n" "$@" 2>/tmp/err
+    if [ -n "$user" ]; then
+        midivm-helper time su -s /bin/sh -c "exec timeout -s KILL $run_guard '$app' --autoupdate --outputid $n $*" "$user" 2>/tmp/err
+    else
+        midivm-helper time timeout -s KILL $run_guard "$app" --autoupdate --outputid "$n" "$@" 2>/tmp/err
+    fi
     status=$?
     ms=$(awk '/^midivm-time:/ {print $2}' /tmp/err)
     grep -v '^midivm-time:' /tmp/err | sed "s/^/$label| /"
@@ -117,11 +120,11 @@ base=$(received)
 under_way() { [ "$(received)" -ge $((base + 100000)) ] || [ -e /tmp/long.done ]; }
 if wait_until 30 under_way && [ ! -e /tmp/long.done ]; then
     link_ports && pw-link "$link_out" "$link_in"
-    t1=$(now)
+    linked_at=$(($(received) - base))
     # The bridge runs: it has connected itself to every other port ("Midi Through" too).
     bridge_runs() { aconnect -l | sed -n '/^client 14:/,/^client [^1]/p' | grep -q Connect; }
     wait_until 10 bridge_runs && bridge=running || bridge=idle
-    echo "== long linked_at=$(($(received) - base)) bridge=$bridge"
+    echo "== long linked_at=$linked_at bridge=$bridge"
 fi
 wait_until 120 test -e /tmp/long.done || die "the long transfer did not end"
 cat /tmp/long.out
@@ -150,16 +153,17 @@ aconnect -d 14:0 "$client:0"
 # --- a user without access ---------------------------------------------------------------------
 # The sequencer and the card's control device are the user's, the raw device is not (0600, root's).
 echo "anna:x:1000:1000:Anna:/tmp/user1000:/bin/sh" >> /etc/passwd
+echo "anna:x:1000:" >> /etc/group
 mkdir -p /tmp/user1000 && chown 1000:1000 /tmp/user1000
 chmod 0666 /dev/snd/seq /dev/snd/controlC$card /dev/snd/timer
 chmod 0600 /dev/snd/midiC${card}D0
-autoupdate forbidden-device 1000 --
+autoupdate forbidden-device anna --
 # Nor the sequencer: no port is listed at all, and each run says why.
 chmod 0600 /dev/snd/seq
-setpriv --reuid 1000 --regid 1000 --clear-groups env HOME=/tmp/user1000 "$app" --list-outputs > /tmp/list.out 2> /tmp/list.err
+su -s /bin/sh -c "exec '$app' --list-outputs" anna > /tmp/list.out 2> /tmp/list.err
 echo "== forbidden-list exit=$? lines=$(wc -l < /tmp/list.out)"
 sed "s/^/forbidden-list| /" /tmp/list.err
-autoupdate forbidden-system 1000 --
+autoupdate forbidden-system anna --
 
 kill $dump 2>/dev/null
 echo "== done"

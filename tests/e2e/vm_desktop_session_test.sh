@@ -6,7 +6,7 @@
 #     the unattended run ends within 5 s with exit status 1 and a line that names PipeWire
 #     and the way out; the window, the pedal chosen, shows it (screenshot), opens the port
 #     by itself once the link is removed, and update delivers the image without a restart;
-#   - a link made while a long transfer (2 MB) runs: the transfer completes byte for byte;
+#   - a link made while a long transfer (1.2 MB, about 8 s) runs: the transfer completes byte for byte;
 #   - a program holding the raw device: named, with its process id; a sequencer connection
 #     into the pedal's port: the source port named; a user without access to the raw device,
 #     then to the sequencer: the permission text, and --list-outputs prints nothing, exit 0.
@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cp "$here/vm_desktop_session_inside.sh" "$work/inside.sh"
-python3 "$here/make_test_image.py" "$work/long.syx" 20000 100
+python3 "$here/make_test_image.py" "$work/long.syx" 20000 60
 size=$(stat -c %s "$release")
 
 set +e
@@ -63,7 +63,8 @@ expect_refusal pipewire "the MIDI output is in use by another program: PipeWire 
 [ "$(field window exit)" = 0 ] || fail "the window closed with exit status $(field window exit)"
 grep -q "^== window: " "$work/log" && fail "$(grep "^== window: " "$work/log" | head -n1)"
 
-[ -n "$(field long linked_at)" ] || fail "the long transfer ended before the link could be made"
+[ -n "$(field long linked_at)" ] && [ "$(field long linked_at)" -lt "$(stat -c %s "$work/long.syx")" ] \
+    || fail "the long transfer ended before the link was made"
 [ "$(field long bridge)" = running ] || fail "the link made during the long transfer did not start PipeWire's bridge"
 [ "$(field long exit)" = 0 ] || fail "the long transfer: exit status $(field long exit), not 0"
 [ "$(field long received)" = "$(stat -c %s "$work/long.syx")" ] || fail "the long transfer: the pedal received $(field long received) bytes"

@@ -526,3 +526,38 @@ TEST (ContentCompWithoutMidiSystem, SaysWhyThereIsNoPortToChoose)
         autoUpdate = false;
     }
 }
+
+TEST_F (ContentCompTest, ARefusalLongerThanTheLineAboveTheBarIsShownWholeBelowIt)
+{
+    // As Linux names PipeWire's bridge holding the pedal: far longer than the line.
+    const juce::String held ("the MIDI output is in use by another program: PipeWire (process id 216) holds it because a MIDI "
+                             "connection is active in PipeWire (a synthesizer, a DAW, a patchbay); remove those MIDI "
+                             "connections or close those programs, then try again");
+    ports.openFailure = held;
+    ports.portsThatFailToOpen.add ("B");
+    auto panel = makePanel();
+    EXPECT_EQ (panel->getStatusDetailLabel().getText(), "");
+
+    choose (*panel, 2, false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel->getProgressLabel().getText() == "Update progress: Update failed: " + held; }));
+    EXPECT_EQ (panel->getStatusDetailLabel().getText(), "Update failed: " + held);
+    const auto& detail = panel->getStatusDetailLabel();
+    EXPECT_TRUE (detail.isVisible());
+    EXPECT_GE (detail.getY(), panel->getProgressBar().getBottom());
+    EXPECT_LE (detail.getBottom(), panel->getHeight());
+    // Whole: the wrapped lines fit the label's height at its font.
+    const auto lines = std::ceil (detail.getFont().getStringWidthFloat (detail.getText()) / (float) (detail.getWidth() - 10));
+    EXPECT_LE (lines * detail.getFont().getHeight(), (float) detail.getHeight() - 2.0f) << lines << " lines";
+
+    // The port freed, the status line is short again and nothing stands below the bar.
+    ports.portsThatFailToOpen.clear();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel->getProgressLabel().getText() == "Update progress:"; }));
+    EXPECT_EQ (panel->getStatusDetailLabel().getText(), "");
+
+    // A short reason fits its line and is not repeated.
+    ports.openFailure = "the MIDI output is in use by another program";
+    ports.portsThatFailToOpen.add ("A");
+    outputSelector (*panel).setSelectedId (1);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel->getProgressLabel().getText().endsWith ("another program"); }));
+    EXPECT_EQ (panel->getStatusDetailLabel().getText(), "");
+}

@@ -42,8 +42,9 @@ public:
     ~FakeMidiPortProvider() override { MidiPortProvider::setCurrent (nullptr); }
 
     //==============================================================================
-    /** Ports with these names fail to open. Set before the ports are opened. */
+    /** Ports with these names fail to open, saying openFailure. Set before the ports are opened. */
     juce::StringArray portsThatFailToOpen;
+    juce::String openFailure { "the MIDI output is in use by another program" };
 
     /** Why the system lists no outputs, when it lists none (as a machine without a MIDI
         system says). Set before anything lists the ports. */
@@ -185,7 +186,7 @@ public:
     {
         if (portsThatFailToOpen.contains (device.name))
         {
-            whyNot = "the MIDI output is in use by another program";
+            whyNot = openFailure;
             return nullptr;
         }
 
