@@ -108,7 +108,18 @@ if wait_until 10 opened_by_app; then
 else
     echo "== reopened unlink_to_open=- owner=$(owner "$proc")"
 fi
-"$driver" --wait 0 "$title" update > /dev/null || echo "== window: update could not be pressed"
+# A click now and then goes astray in this server without a window manager: while no byte
+# has gone out 3 s after a press, update is pressed again (a press during a transfer starts
+# nothing).
+sleep 1
+began() { [ "$(received)" -gt "$base" ]; }
+presses=0
+while [ $presses -lt 3 ] && ! began; do
+    "$driver" --wait 0 "$title" update > /dev/null || echo "== window: update could not be pressed"
+    presses=$((presses + 1))
+    wait_until 3 began
+done
+echo "== window presses=$presses"
 got_all() { [ "$(received)" -ge $((base + builtin_size)) ]; }
 wait_until 20 got_all || echo "== window: the transfer did not complete within 20 s"
 echo "== window received=$(($(received) - base))"
@@ -119,7 +130,7 @@ base=$(received)
 ( autoupdate long -- --file "$long_image" > /tmp/long.out; echo done > /tmp/long.done ) &
 under_way() { [ "$(received)" -ge $((base + 100000)) ] || [ -e /tmp/long.done ]; }
 if wait_until 30 under_way && [ ! -e /tmp/long.done ]; then
-    link_ports && pw-link "$link_out" "$link_in"
+    pw-link "$link_out" "$link_in"
     linked_at=$(($(received) - base))
     # The bridge runs: it has connected itself to every other port ("Midi Through" too).
     bridge_runs() { aconnect -l | sed -n '/^client 14:/,/^client [^1]/p' | grep -q Connect; }
@@ -152,6 +163,12 @@ aconnect -d 14:0 "$client:0"
 
 # --- a user without access ---------------------------------------------------------------------
 # The sequencer and the card's control device are the user's, the raw device is not (0600, root's).
+# The guest's folders are root's alone (0700): Anna may read the program's libraries and
+# runs her own copy of it.
+find /usr /etc -type d -exec chmod a+rx {} +
+chmod 1777 /tmp
+cp "$app" /tmp/firmhold && chmod 0755 /tmp/firmhold
+app=/tmp/firmhold
 echo "anna:x:1000:1000:Anna:/tmp/user1000:/bin/sh" >> /etc/passwd
 echo "anna:x:1000:" >> /etc/group
 mkdir -p /tmp/user1000 && chown 1000:1000 /tmp/user1000

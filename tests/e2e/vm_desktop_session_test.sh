@@ -3,10 +3,10 @@
 # guest with PipeWire and WirePlumber running as Debian 12 configures them, all in one boot:
 #   - nothing linked in PipeWire: an unattended run delivers the built-in image;
 #   - a PipeWire MIDI link between two other ports (its bridge then holds every kernel port):
-#     the unattended run ends within 5 s with exit status 1 and a line that names PipeWire
+#     the unattended run ends within 15 s (as long as a start takes) with exit status 1 and a line that names PipeWire
 #     and the way out; the window, the pedal chosen, shows it (screenshot), opens the port
 #     by itself once the link is removed, and update delivers the image without a restart;
-#   - a link made while a long transfer (1.2 MB, about 8 s) runs: the transfer completes byte for byte;
+#   - a link made while a long transfer (3 MB, about 6 s) runs: the transfer completes byte for byte;
 #   - a program holding the raw device: named, with its process id; a sequencer connection
 #     into the pedal's port: the source port named; a user without access to the raw device,
 #     then to the sequencer: the permission text, and --list-outputs prints nothing, exit 0.
@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cp "$here/vm_desktop_session_inside.sh" "$work/inside.sh"
-python3 "$here/make_test_image.py" "$work/long.syx" 20000 60
+python3 "$here/make_test_image.py" "$work/long.syx" 20000 150
 size=$(stat -c %s "$release")
 
 set +e
@@ -43,13 +43,15 @@ echo "refusals (exit status after ms):"
 for run in pipewire program connection forbidden-device forbidden-system; do
     echo "  $run: exit $(field "$run" exit) after $(field "$run" ms) ms: $(stderr_of "$run" | grep '^Update failed' | head -n1)"
 done
-echo "the link removed: the window's port open $(field reopened unlink_to_open) s later"
+echo "the link removed: the window's port open $(field reopened unlink_to_open) s later; update pressed $(field window presses) time(s)"
+echo "an unattended run that completes, for comparison: $(field idle ms) ms"
 echo "long transfer: linked after $(field long linked_at) bytes, bridge $(field long bridge), exit $(field long exit) after $(field long ms) ms"
 
 expect_refusal() {   # run, expected text (a fixed string, after "Update failed: ")
     local run=$1 text=$2
     [ "$(field "$run" exit)" = 1 ] || fail "$run: exit status $(field "$run" exit), not 1"
-    awk -v t="$(field "$run" ms)" 'BEGIN {exit !(t <= 5000)}' || fail "$run: the refusal took $(field "$run" ms) ms, more than 5 s"
+    # As long as Firmhold's start takes in the emulated guest on a busy host (1.2 to 6 s seen).
+    awk -v t="$(field "$run" ms)" 'BEGIN {exit !(t <= 15000)}' || fail "$run: the refusal took $(field "$run" ms) ms, more than 15 s"
     stderr_of "$run" | grep -q -F "Update failed: $text" || fail "$run: no \"Update failed: $text\" on standard error"
     [ "$(field "$run" received)" = "" ] || [ "$(field "$run" received)" = 0 ] || fail "$run: the pedal received $(field "$run" received) bytes"
 }
