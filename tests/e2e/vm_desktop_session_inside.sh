@@ -96,7 +96,9 @@ echo "== pipewire received=$(($(received) - base))"
 # the link removed, the port opening by itself, update pressed: the whole image, no restart.
 start_app
 base=$(received)
-"$driver" "$title" choose "$n" > /dev/null || die "the window could not be driven"
+# The selector's list may not open under a click that goes astray (no window manager):
+# the driver clicks three times, and is started once more if none of them took.
+"$driver" "$title" choose "$n" > /dev/null || "$driver" "$title" choose "$n" > /dev/null || die "the window could not be driven"
 sleep 1.5
 midivm-screenshot
 held_by_bridge || echo "== window: the bridge no longer held the pedal when the window chose it"

@@ -9,6 +9,7 @@
 #include "support/QuitRecordingApplication.h"
 #include "support/RecordingAlertPresenter.h"
 
+#include <cmath>
 #include <condition_variable>
 
 namespace
