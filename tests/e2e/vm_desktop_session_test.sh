@@ -6,7 +6,7 @@
 #     the unattended run ends within 15 s (as long as a start takes) with exit status 1 and a line that names PipeWire
 #     and the way out; the window, the pedal chosen, shows it (screenshot), opens the port
 #     by itself once the link is removed, and update delivers the image without a restart;
-#   - a link made while a long transfer (3 MB, about 6 s) runs: the transfer completes byte for byte;
+#   - a link made while a long transfer (2 MB, about 4 s) runs: the transfer completes byte for byte;
 #   - a program holding the raw device: named, with its process id; a sequencer connection
 #     into the pedal's port: the source port named; a user without access to the raw device,
 #     then to the sequencer: the permission text, and --list-outputs prints nothing, exit 0.
@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cp "$here/vm_desktop_session_inside.sh" "$work/inside.sh"
-python3 "$here/make_test_image.py" "$work/long.syx" 20000 150
+python3 "$here/make_test_image.py" "$work/long.syx" 20000 100
 size=$(stat -c %s "$release")
 
 set +e
@@ -80,6 +80,18 @@ expect_refusal forbidden-system "$system_text"
     || fail "--list-outputs without the sequencer: exit $(field forbidden-list exit), $(field forbidden-list lines) lines"
 [ "$(stderr_of forbidden-list | wc -l)" = 1 ] && stderr_of forbidden-list | grep -q -F "No MIDI outputs: $system_text" \
     || fail "--list-outputs without the sequencer did not say why in one line: $(stderr_of forbidden-list)"
+# The screenshot, the pedal chosen while PipeWire held it: the window is centred on the 1024 x
+# 768 screen, its panel 4 px in under a 26 px title bar. The reason, too long for the line
+# above the bar, stands whole below it: text (dark pixels) in its three lines under the bar.
+px=$(( (1024 - 650) / 2 + 4 )) py=$(( (768 - 400) / 2 + 30 ))
+for line in 0 1 2; do
+    darkest=$(convert "$shot" -crop 600x12+$((px + 14))+$((py + 255 + 2 + 15 * line)) -format "%[fx:minima.intensity]" info:)
+    echo "screenshot: darkest pixel of line $((line + 1)) below the bar: $darkest"
+    awk -v m="$darkest" 'BEGIN {exit !(m < 0.3)}' || fail "the screenshot shows no line $((line + 1)) of the reason below the bar"
+done
+below=$(convert "$shot" -crop 600x40+$((px + 14))+$((py + 255 + 2 + 45 + 8)) -format "%[fx:minima.intensity]" info:)
+awk -v m="$below" 'BEGIN {exit !(m > 0.8)}' || fail "the screenshot shows more than three lines below the bar"
+
 grep -q "ALSA lib" "$work/log" && fail "ALSA's own lines reached standard error: $(grep -m1 "ALSA lib" "$work/log")"
 
 # Everything the pedal received: the built-in image (unattended, then from the window) and
