@@ -116,7 +116,7 @@ namespace
 
         const auto comm = source.readText ("/proc/" + juce::String (pid) + "/comm");
 
-        if (!comm.has_value() || comm->trim().isEmpty())
+        if (! comm.has_value() || comm->trim().isEmpty())
             return std::nullopt;
 
         return comm->trim();
@@ -129,8 +129,11 @@ namespace
 
     juce::String describePipeWire (int pid)
     {
-        return juce::String (AlsaErrors::inUse) + ": PipeWire" + (pid > 0 ? " (process id " + juce::String (pid) + ")" : juce::String()) + " holds it because a MIDI connection is active in PipeWire (a synthesizer, a DAW, a patchbay); "
-                                                                                                                                           "remove those MIDI connections or close those programs, then try again";
+        const auto who = pid > 0 ? "PipeWire (process id " + juce::String (pid) + ")" : juce::String ("PipeWire");
+
+        return juce::String (AlsaErrors::inUse) + ": " + who
+               + " holds it because a MIDI connection is active in PipeWire (a synthesizer, a DAW, a patchbay); "
+                 "remove those MIDI connections or close those programs, then try again";
     }
 
     juce::String describeConnections (const std::vector<RawMidiHolder::Connection>& connections)
@@ -144,7 +147,12 @@ namespace
         }
 
         const auto one = connections.size() == 1;
-        return juce::String (AlsaErrors::inUse) + ": " + (one ? "the port " : "the ports ") + ports.joinIntoString (", ") + (one ? " is" : " are") + " connected to it; removing " + (one ? "that connection" : "those connections") + " frees it (in the patchbay that made " + (one ? "it" : "them") + ", or " + removals.joinIntoString ("; ") + "), then try again";
+        juce::String text (AlsaErrors::inUse);
+        text << ": " << (one ? "the port " : "the ports ") << ports.joinIntoString (", ") << (one ? " is" : " are")
+             << " connected to it; removing " << (one ? "that connection" : "those connections")
+             << " frees it (in the patchbay that made " << (one ? "it" : "them") << ", or " << removals.joinIntoString ("; ")
+             << "), then try again";
+        return text;
     }
 } // namespace
 
@@ -192,12 +200,13 @@ juce::String RawMidiHolder::describeBusy (int card, int device, int subdevice, S
 
     // The owner of a connection's opening is whoever made it (aconnect, a patchbay), often
     // gone since: the connection itself is what holds the port.
-    if (!connections.empty())
+    if (! connections.empty())
         return describeConnections (connections);
 
     if (owner.has_value())
         if (const auto name = processName (source, *owner))
-            return juce::String (AlsaErrors::inUse) + ": " + *name + " (process id " + juce::String (*owner) + ") holds it; quit that program and try again";
+            return juce::String (AlsaErrors::inUse) + ": " + *name + " (process id " + juce::String (*owner)
+                   + ") holds it; quit that program and try again";
 
     // Another user's process, or one that let go meanwhile.
     return AlsaErrors::describeBusy();
