@@ -42,6 +42,8 @@ fi
 if [ -z "${FIRMHOLD_SKIP_VM:-}" ]; then
     stage "preparing the MIDI guest"
     "$midivm" --prepare --xvfb
+    # The desktop's audio session for vm_desktop_session: PipeWire, WirePlumber, D-Bus.
+    "$midivm-pipewire" --prepare
 fi
 
 configure_and_build() {   # dir, extra cmake args... [-- targets...]

@@ -13,7 +13,12 @@
 class OutputLister final
 {
 public:
-    /** Writes the lines (UTF-8) to out; nothing at all when there is no output port. */
+    /** Writes the lines (UTF-8) to out; nothing at all when there is no output port. When
+        that is because of the machine (no MIDI system, or one this user may not use), one
+        line on errors says so. */
+    static void write (std::ostream& out, std::ostream& errors);
+
+    /** The same, the reason going to standard error. */
     static void write (std::ostream& out);
 
 private:

@@ -28,6 +28,13 @@ namespace
 } // namespace
 
 //==============================================================================
+JuceMidiPortProvider::JuceMidiPortProvider()
+{
+    // Before the framework's first look at the ports, which on a machine without a MIDI
+    // system fails at every look (once a second while the window is open).
+    SystemMidiOutput::prepare();
+}
+
 juce::Array<juce::MidiDeviceInfo> JuceMidiPortProvider::getOutputDevices()
 {
     const std::lock_guard<std::mutex> lock (listLock);
@@ -38,6 +45,12 @@ juce::Array<juce::MidiDeviceInfo> JuceMidiPortProvider::getInputDevices()
 {
     const std::lock_guard<std::mutex> lock (listLock);
     return juce::MidiInput::getAvailableDevices();
+}
+
+juce::String JuceMidiPortProvider::whyNoOutputs()
+{
+    const std::lock_guard<std::mutex> lock (listLock);
+    return SystemMidiOutput::whyNoPorts();
 }
 
 std::unique_ptr<MidiOutputPort> JuceMidiPortProvider::openOutputPort (const juce::MidiDeviceInfo& device, juce::String& whyNot)

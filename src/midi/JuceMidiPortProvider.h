@@ -7,10 +7,11 @@
 class JuceMidiPortProvider final : public MidiPortProvider
 {
 public:
-    JuceMidiPortProvider() = default;
+    JuceMidiPortProvider();
 
     juce::Array<juce::MidiDeviceInfo> getOutputDevices() override;
     juce::Array<juce::MidiDeviceInfo> getInputDevices() override;
+    juce::String whyNoOutputs() override;
     std::unique_ptr<MidiOutputPort> openOutputPort (const juce::MidiDeviceInfo& device, juce::String& whyNot) override;
     std::unique_ptr<MidiInputPort> openInputPort (const juce::MidiDeviceInfo& device,
                                                   juce::MidiInputCallback& callback) override;

@@ -396,6 +396,11 @@ juce::Result MidiInterfaceClass::prepareOutput()
     return opened ? juce::Result::ok() : juce::Result::fail (outputError);
 }
 
+juce::String MidiInterfaceClass::whyNoOutputs()
+{
+    return systemOutputs.isEmpty() ? portProvider.whyNoOutputs() : juce::String();
+}
+
 void MidiInterfaceClass::refreshOutputs()
 {
     if (outputSelector == nullptr || ! isEnabled() || outputSelector->isPopupActive())

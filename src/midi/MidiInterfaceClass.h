@@ -59,6 +59,10 @@ public:
         disabled (a transfer runs) or the selector's list is open. Message thread. */
     void refreshOutputs();
 
+    /** When the system lists no output port because of the machine itself (no MIDI system,
+        or one this user may not use), why; empty otherwise. Message thread. */
+    juce::String whyNoOutputs();
+
     /** Whether a send through a port that does not wait by itself waits for the port's
         pace (on by default). Off only to measure or to show what an unpaced sender loses. */
     void setPacingEnabled (bool shouldPace);

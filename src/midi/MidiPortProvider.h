@@ -62,6 +62,10 @@ public:
         is not). May be called on any thread. */
     virtual bool isOutputPresent (const juce::MidiDeviceInfo& device);
 
+    /** When the system lists no output port because of the machine itself (it has no MIDI
+        system, or this user may not use it), why, in words for the user; empty otherwise. */
+    virtual juce::String whyNoOutputs() { return {}; }
+
     /** Opens a port without waiting for it; nullptr when it cannot be opened (busy, gone),
         with the reason, in words for the user, in whyNot. Message thread. */
     virtual std::unique_ptr<MidiOutputPort> openOutputPort (const juce::MidiDeviceInfo& device, juce::String& whyNot) = 0;

@@ -54,6 +54,12 @@ ContentComp::ContentComp (juce::String commandLine)
     progressLabel->setBorderSize ({ 1, 5, 0, 5 });
     progressLabel->attachToComponent (progressBar.get(), false);
 
+    // A refusal that names who holds the pedal and the way out is longer than the line above
+    // the bar: below the bar it is shown whole, wrapped.
+    statusDetailLabel = makeLabel ({});
+    statusDetailLabel->setJustificationType (juce::Justification::topLeft);
+    statusDetailLabel->setMinimumHorizontalScale (1.0f);
+
     helpButton = std::make_unique<juce::TextButton> ("Help");
     helpButton->setTooltip ("click here to get help");
     addAndMakeVisible (*helpButton);
@@ -100,7 +106,9 @@ void ContentComp::startAutomaticUpdate (const CommandLineOptions& options, bool 
 
         if (match.outputId == 0)
         {
-            protocol->reportFailure (match.failure);
+            // A machine with no port to match at all says why, as for a number.
+            const auto why = midiInterface->whyNoOutputs();
+            protocol->reportFailure (why.isNotEmpty() ? why : match.failure);
             return;
         }
 
@@ -111,7 +119,9 @@ void ContentComp::startAutomaticUpdate (const CommandLineOptions& options, bool 
 
     if (warnIfNoOutputChosen())
     {
-        protocol->reportFailure ("there is no MIDI output number " + juce::String (outputId));
+        // No port at all because of the machine (no MIDI system, or not this user's) says so.
+        const auto why = midiInterface->whyNoOutputs();
+        protocol->reportFailure (why.isNotEmpty() ? why : "there is no MIDI output number " + juce::String (outputId));
         return;
     }
 
@@ -133,6 +143,22 @@ void ContentComp::reportOutputError()
         protocol->setStatusText ({});
 
     reportedOutputError = error;
+}
+
+void ContentComp::showStatus()
+{
+    const auto status = protocol->getStatusText();
+    const auto labelText = status.isEmpty() ? juce::String ("Update progress:") : "Update progress: " + status;
+
+    if (progressLabel->getText() != labelText)
+        progressLabel->setText (labelText, juce::dontSendNotification);
+
+    const auto lineWidth = progressLabel->getBorderSize().subtractedFrom (progressLabel->getLocalBounds()).getWidth();
+    const auto fits = progressLabel->getFont().getStringWidthFloat (labelText) <= (float) lineWidth;
+    const auto detail = fits ? juce::String() : status;
+
+    if (statusDetailLabel->getText() != detail)
+        statusDetailLabel->setText (detail, juce::dontSendNotification);
 }
 
 ContentComp::~ContentComp()
@@ -211,6 +237,8 @@ void ContentComp::resized()
     step2Label->setBounds (10, midiInterface->getBottom() + 10, w - 20, 30);
     updateButton->setBounds (w - 104, step2Label->getBottom() + 20, 94, 30);
     progressBar->setBounds (10, step2Label->getBottom() + 20, w - 114, 30);
+    statusDetailLabel->setBounds (10, progressBar->getBottom() + 8, w - 20, juce::jmax (0, getHeight() - progressBar->getBottom() - 12));
+    showStatus();
 
     helpWindow->centreWithSize (550, 400);
 }
@@ -239,8 +267,10 @@ bool ContentComp::warnIfNoOutputChosen()
     if (hasOutputChosen())
         return false;
 
+    const auto why = midiInterface->whyNoOutputs();
     AlertPresenter::getCurrent().showMessageBox (juce::MessageBoxIconType::WarningIcon, {},
-                                                 "Please select an output device:");
+                                                 why.isNotEmpty() ? "There is no MIDI output to select: " + why
+                                                                  : juce::String ("Please select an output device:"));
     return true;
 }
 
@@ -320,11 +350,7 @@ void ContentComp::changeListenerCallback (juce::ChangeBroadcaster* source)
             returnKeyboardFocusToUpdate();
         }
 
-        const auto status = protocol->getStatusText();
-        const auto labelText = status.isEmpty() ? juce::String ("Update progress:") : "Update progress: " + status;
-
-        if (progressLabel->getText() != labelText)
-            progressLabel->setText (labelText, juce::dontSendNotification);
+        showStatus();
     }
 
     // A progress change comes from the protocol thread, a hundred times a transfer, and that

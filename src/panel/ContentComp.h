@@ -47,6 +47,7 @@ public:
     juce::TextButton& getHelpButton() const noexcept { return *helpButton; }
     juce::ProgressBar& getProgressBar() const noexcept { return *progressBar; }
     juce::Label& getProgressLabel() const noexcept { return *progressLabel; }
+    juce::Label& getStatusDetailLabel() const noexcept { return *statusDetailLabel; }
     juce::Label& getInfoLabel() const noexcept { return *infoLabel; }
     juce::Label& getStep1Label() const noexcept { return *step1Label; }
     juce::Label& getStep1InfoLabel() const noexcept { return *step1InfoLabel; }
@@ -66,6 +67,7 @@ private:
     bool warnIfNoOutputChosen(); // true, after the warning, when there is no port to try
     void startAutomaticUpdate (const CommandLineOptions& options, bool fileLoaded);
     void reportOutputError();
+    void showStatus();
     juce::String buildInformationText (bool fileLoaded) const;
     std::unique_ptr<juce::Label> makeLabel (const juce::String& text);
 
@@ -75,6 +77,7 @@ private:
     std::unique_ptr<juce::TextButton> updateButton;
     std::unique_ptr<juce::ProgressBar> progressBar;
     std::unique_ptr<juce::Label> progressLabel;
+    std::unique_ptr<juce::Label> statusDetailLabel; // the whole status, when the line above the bar cannot hold it
     double displayedProgress = 0.0;
     bool updateHadKeyboardFocus = false;   // when the running transfer was started
     juce::String reportedOutputError;

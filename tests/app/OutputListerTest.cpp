@@ -34,3 +34,23 @@ TEST (OutputLister, PrintsNothingWithoutOutputs)
 
     EXPECT_EQ (out.str(), "");
 }
+
+TEST (OutputLister, SaysInOneLineWhyAMachineHasNoOutputs)
+{
+    FakeMidiPortProvider ports { {} };
+    ports.noOutputsReason = "this computer has no MIDI system to send through (the ALSA sequencer, /dev/snd/seq, is missing)";
+
+    std::ostringstream out, errors;
+    OutputLister::write (out, errors);
+
+    EXPECT_EQ (out.str(), "");
+    EXPECT_EQ (errors.str(), "No MIDI outputs: " + ports.noOutputsReason.toStdString() + "\n");
+
+    // Ports listed need no reason, even where the provider has one.
+    FakeMidiPortProvider some { { "A" } };
+    some.noOutputsReason = "never said";
+    std::ostringstream someOut, someErrors;
+    OutputLister::write (someOut, someErrors);
+    EXPECT_EQ (someOut.str(), "1\tA\n");
+    EXPECT_EQ (someErrors.str(), "");
+}

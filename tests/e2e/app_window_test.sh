@@ -305,7 +305,7 @@ echo "ok: the quoted path loads"
 stop "$pid"
 
 # --- unattended runs that cannot go on: no box, exit 1 within seconds, nothing but the reason ------
-# (No MIDI output exists on this host.) Each must end by itself; a box left waiting would hold it.
+# (This host has no MIDI system, so no output.) Each must end by itself; a box left waiting would hold it.
 unattended() {   # expected line, arguments...
     local expected=$1; shift
     local start=$(date +%s%N) status=0
@@ -317,7 +317,7 @@ unattended() {   # expected line, arguments...
     [ "$lines" = "$expected" ] || fail "'$*' did not say just '$expected': $lines"
     echo "ok: '$*' exit 1 after $ms ms: $(tail -n 1 "$work/stderr.txt")"
 }
-unattended "Update failed: there is no MIDI output number 1" --autoupdate
+unattended "Update failed: this computer has no MIDI system to send through (the ALSA sequencer, /dev/snd/seq, is missing)" --autoupdate
 unattended "Update failed: --outputid needs the number of a MIDI output, from 1 up" --autoupdate --outputid=2
 unattended "Update failed: the firmware file $work/missing.syx was not found" --autoupdate --outputid 99 --file "$work/missing.syx"
 mkfifo "$work/pipe.syx"

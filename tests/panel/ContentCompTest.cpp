@@ -9,6 +9,7 @@
 #include "support/QuitRecordingApplication.h"
 #include "support/RecordingAlertPresenter.h"
 
+#include <cmath>
 #include <condition_variable>
 
 namespace
@@ -519,4 +520,64 @@ TEST_F (ContentCompTest, DestroyedMidTransferStopsTheThreadBeforeThePortCloses)
     EXPECT_EQ (events[events.size() - 1], "close A");
     EXPECT_LT (ports.getSentMessages().size(), 408u);
     EXPECT_EQ (dynamic_cast<TemplateLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+}
+
+TEST (ContentCompWithoutMidiSystem, SaysWhyThereIsNoPortToChoose)
+{
+    // A machine without a MIDI system (a server, a container) lists no port at all.
+    const juce::String why ("this computer has no MIDI system to send through (the ALSA sequencer, /dev/snd/seq, is missing)");
+    FakeMidiPortProvider ports { {} };
+    ports.noOutputsReason = why;
+    RecordingAlertPresenter alerts;
+
+    {
+        auto panel = std::make_unique<ContentComp> (juce::String());
+        panel->buttonClicked (&panel->getUpdateButton());
+        ASSERT_EQ (alerts.alerts.size(), 1u);
+        EXPECT_EQ (alerts.alerts[0].message, "There is no MIDI output to select: " + why);
+    }
+
+    {
+        QuitRecordingApplication application;
+        auto panel = std::make_unique<ContentComp> ("--autoupdate --outputid 1");
+        runMessageLoopFor (100);
+        EXPECT_EQ (panel->getProtocol()->getOutcome(), ProtocolBaseClass::Outcome::failed);
+        EXPECT_EQ (panel->getProgressLabel().getText(), "Update progress: Update failed: " + why);
+        autoUpdate = false;
+    }
+}
+
+TEST_F (ContentCompTest, ARefusalLongerThanTheLineAboveTheBarIsShownWholeBelowIt)
+{
+    // As Linux names PipeWire's bridge holding the pedal: far longer than the line.
+    const juce::String held ("the MIDI output is in use by another program: PipeWire (process id 216) holds it because a MIDI "
+                             "connection is active in PipeWire (a synthesizer, a DAW, a patchbay); remove those MIDI "
+                             "connections or close those programs, then try again");
+    ports.openFailure = held;
+    ports.portsThatFailToOpen.add ("B");
+    auto panel = makePanel();
+    EXPECT_EQ (panel->getStatusDetailLabel().getText(), "");
+
+    choose (*panel, 2, false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel->getProgressLabel().getText() == "Update progress: Update failed: " + held; }));
+    EXPECT_EQ (panel->getStatusDetailLabel().getText(), "Update failed: " + held);
+    const auto& detail = panel->getStatusDetailLabel();
+    EXPECT_TRUE (detail.isVisible());
+    EXPECT_GE (detail.getY(), panel->getProgressBar().getBottom());
+    EXPECT_LE (detail.getBottom(), panel->getHeight());
+    // Whole: the wrapped lines fit the label's height at its font.
+    const auto lines = std::ceil (detail.getFont().getStringWidthFloat (detail.getText()) / (float) (detail.getWidth() - 10));
+    EXPECT_LE (lines * detail.getFont().getHeight(), (float) detail.getHeight() - 2.0f) << lines << " lines";
+
+    // The port freed, the status line is short again and nothing stands below the bar.
+    ports.portsThatFailToOpen.clear();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel->getProgressLabel().getText() == "Update progress:"; }));
+    EXPECT_EQ (panel->getStatusDetailLabel().getText(), "");
+
+    // A short reason fits its line and is not repeated.
+    ports.openFailure = "the MIDI output is in use by another program";
+    ports.portsThatFailToOpen.add ("A");
+    outputSelector (*panel).setSelectedId (1);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel->getProgressLabel().getText().endsWith ("another program"); }));
+    EXPECT_EQ (panel->getStatusDetailLabel().getText(), "");
 }

@@ -42,8 +42,13 @@ public:
     ~FakeMidiPortProvider() override { MidiPortProvider::setCurrent (nullptr); }
 
     //==============================================================================
-    /** Ports with these names fail to open. Set before the ports are opened. */
+    /** Ports with these names fail to open, saying openFailure. Set before the ports are opened. */
     juce::StringArray portsThatFailToOpen;
+    juce::String openFailure { "the MIDI output is in use by another program" };
+
+    /** Why the system lists no outputs, when it lists none (as a machine without a MIDI
+        system says). Set before anything lists the ports. */
+    juce::String noOutputsReason;
 
     /** Runs inside every send, on the sending thread, before the message is recorded (for
         example to hold a send in flight). Set before anything is sent. */
@@ -175,11 +180,13 @@ public:
 
     juce::Array<juce::MidiDeviceInfo> getInputDevices() override { return inputs; }
 
+    juce::String whyNoOutputs() override { return noOutputsReason; }
+
     std::unique_ptr<MidiOutputPort> openOutputPort (const juce::MidiDeviceInfo& device, juce::String& whyNot) override
     {
         if (portsThatFailToOpen.contains (device.name))
         {
-            whyNot = "the MIDI output is in use by another program";
+            whyNot = openFailure;
             return nullptr;
         }
 

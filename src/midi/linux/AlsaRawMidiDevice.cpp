@@ -1,5 +1,6 @@
 #include "AlsaRawMidiDevice.h"
 #include "AlsaErrors.h"
+#include "RawMidiHolder.h"
 
 #include <alsa/asoundlib.h>
 
@@ -160,6 +161,21 @@ namespace
 } // namespace
 
 //==============================================================================
+juce::String AlsaRawMidiDevice::describeOpenFailure (const juce::String& name, int errorCode)
+{
+    // "hw:CARD,DEVICE,SUBDEVICE", as findKernelDevice names it.
+    const auto numbers = juce::StringArray::fromTokens (name.fromFirstOccurrenceOf ("hw:", false, false), ",", {});
+    const auto card = numbers[0].getIntValue(), device = numbers[1].getIntValue(), subdevice = numbers[2].getIntValue();
+
+    if (errorCode == -EBUSY && numbers.size() == 3)
+        return RawMidiHolder::describeBusy (card, device, subdevice);
+
+    if ((errorCode == -EACCES || errorCode == -EPERM) && numbers.size() == 3)
+        return AlsaErrors::describeForbidden ("the MIDI output", "/dev/snd/midiC" + juce::String (card) + "D" + juce::String (device));
+
+    return AlsaErrors::describe (errorCode);
+}
+
 std::optional<AlsaRawMidiDevice::Address> AlsaRawMidiDevice::findKernelDevice (int client, int port, const juce::String& portName)
 {
     const auto card = cardOfSequencerClient (client);
@@ -201,7 +217,7 @@ std::unique_ptr<AlsaRawMidiDevice> AlsaRawMidiDevice::open (const juce::String& 
 
     if (opened < 0)
     {
-        whyNot = AlsaErrors::describe (opened == -EAGAIN ? -EBUSY : opened);
+        whyNot = describeOpenFailure (name, opened == -EAGAIN ? -EBUSY : opened);
         return nullptr;
     }
 

@@ -57,6 +57,11 @@ public:
     static std::unique_ptr<AlsaRawMidiDevice> open (const juce::String& name, bool blockingWrites, size_t bufferSize,
                                                     size_t availMin, juce::String& whyNot);
 
+    /** Why the device name (as findKernelDevice names it) could not be opened, for a negative
+        error code: a busy device names its holder and the way out, a forbidden one how Linux
+        grants access. */
+    static juce::String describeOpenFailure (const juce::String& name, int errorCode);
+
     /** Drops what is queued and closes the device, within about closeGraceMs (longer only
         while another process's release of a port of the device holds it). */
     ~AlsaRawMidiDevice();

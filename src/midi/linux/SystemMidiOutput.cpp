@@ -1,7 +1,12 @@
 #include "midi/SystemMidiOutput.h"
 #include "AlsaDrainedMidiOutputPort.h"
 #include "AlsaFedMidiOutputPort.h"
+#include "AlsaErrors.h"
 #include "AlsaSequencerOutputPort.h"
+
+#include <alsa/asoundlib.h>
+
+#include <cerrno>
 
 std::unique_ptr<MidiOutputPort> SystemMidiOutput::open (const juce::MidiDeviceInfo& device, juce::String& whyNot)
 {
@@ -30,4 +35,30 @@ std::unique_ptr<MidiOutputPort> SystemMidiOutput::open (const juce::MidiDeviceIn
     }
 
     return AlsaSequencerOutputPort::open (*address, device.name, whyNot);
+}
+
+void SystemMidiOutput::prepare()
+{
+    AlsaErrors::silenceLibraryMessages();
+}
+
+juce::String SystemMidiOutput::whyNoPorts()
+{
+    // Every port is reached through the sequencer, the framework's list too.
+    snd_seq_t* sequencer = nullptr;
+    const auto opened = snd_seq_open (&sequencer, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK);
+
+    if (opened >= 0)
+    {
+        snd_seq_close (sequencer);
+        return {};
+    }
+
+    if (opened == -EACCES || opened == -EPERM)
+        return AlsaErrors::describeForbidden ("the computer's MIDI system", "/dev/snd/seq");
+
+    if (opened == -ENOENT || opened == -ENODEV || opened == -ENXIO)
+        return "this computer has no MIDI system to send through (the ALSA sequencer, /dev/snd/seq, is missing)";
+
+    return "the computer's MIDI system could not be opened (" + juce::String (snd_strerror (opened)) + ")";
 }

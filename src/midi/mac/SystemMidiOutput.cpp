@@ -35,3 +35,13 @@ std::unique_ptr<MidiOutputPort> SystemMidiOutput::open (const juce::MidiDeviceIn
     whyNot = cannotOpen;
     return nullptr;
 }
+
+void SystemMidiOutput::prepare()
+{
+}
+
+juce::String SystemMidiOutput::whyNoPorts()
+{
+    // CoreMIDI lists every port there is; none is a reason of its own.
+    return {};
+}

@@ -7,3 +7,13 @@ std::unique_ptr<MidiOutputPort> SystemMidiOutput::open (const juce::MidiDeviceIn
     // at once, with no retry.
     return WinMmOutputPort::open (device, whyNot);
 }
+
+void SystemMidiOutput::prepare()
+{
+}
+
+juce::String SystemMidiOutput::whyNoPorts()
+{
+    // WinMM lists every port there is; none is a reason of its own.
+    return {};
+}
