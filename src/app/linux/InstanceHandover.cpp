@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <thread>
@@ -32,16 +33,16 @@ namespace
     }
 
     //==============================================================================
-    /** The lock beside the socket file that makes finding, taking over and removing it
-        one step for every start of the user: without it, two starts that both found a
-        stale file could each remove the other's fresh one. Only the user's own starts can
-        hold it (the folder is the user's alone), each for a few calls. */
+    /** The lock on the socket file's folder that makes finding, taking over and removing
+        the file one step for every start of the user: without it, two starts that both
+        found a stale file could each remove the other's fresh one. Only the user's own
+        starts can hold it (the folder is the user's alone), each for a few calls; the
+        folder itself is locked, so that no lock file is left behind. */
     class SocketFileLock final
     {
     public:
         explicit SocketFileLock (const sockaddr_un& address)
-            : descriptor (::open ((std::string (address.sun_path) + ".lock").c_str(),
-                                  O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+            : descriptor (::open (folderOf (address).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
         {
             // Bounded: a start that was stopped while holding it must not stop this one,
             // which then goes on without the lock.
@@ -66,6 +67,12 @@ namespace
         bool isHeld() const noexcept { return held; }
 
     private:
+        static std::string folderOf (const sockaddr_un& address)
+        {
+            const std::string path (address.sun_path);
+            return path.substr (0, path.rfind ('/'));
+        }
+
         const int descriptor;
         bool held = false;
 
