@@ -202,7 +202,7 @@ TEST_F (MainWindowTest, TheWholeUpdateWorksFromTheKeyboardAndShowsWhereTheFocusI
 
     for (auto* control : { static_cast<juce::Component*> (&selector), static_cast<juce::Component*> (&panel.getUpdateButton()),
                            static_cast<juce::Component*> (&panel.getHelpButton()) })
-        ASSERT_EQ (focusMarkPixels (*control), 0) << "the design's look, before any key";
+        ASSERT_EQ (focusMarkPixels (*control), 0) << "the look without the mark, before any key";
 
     // Tab from the window itself: STEP1's selector first.
     press (window, juce::KeyPress (juce::KeyPress::tabKey));

@@ -1,5 +1,6 @@
 // Works Firmhold's main window the way a user would, through the X test extension: picks
-// an entry of the output selector, presses update, clicks the close button. There is no
+// an entry of the output selector, presses update, clicks the close button, or presses
+// keys with the window holding the keyboard focus. There is no
 // window manager in the test's X server, so the window draws its own title bar and the
 // positions below are the panel's own layout.
 //
@@ -9,11 +10,15 @@
 //                --list-outputs numbers them); fails when the list has fewer ports
 //     update     click the update button once it is drawn enabled (fails after 5 s)
 //     close      click the close button in the title bar
+//     ready      wait until the update button is drawn enabled (fails after 5 s)
+//     key NAME   press and release the key whose X keysym is NAME (Tab, Down, Return,
+//                space...), the window given the keyboard focus first
 //
 // The window is the first 650 x 400 one whose title starts with TITLE_PREFIX; it is waited
 // for up to --wait seconds (default 10; 0: it must be there now). Exit status: 0 done,
-// 1 no such window, the selector's list did not open or take the port, or the update button
-// stayed disabled; 2 usage or no display. A choice prints how many clicks the list took.
+// 1 no such window, the selector's list did not open or take the port, the update button
+// stayed disabled, or the window did not take the keyboard focus; 2 usage, no display or a
+// key the keyboard map does not have. A choice prints how many clicks the list took.
 
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
@@ -168,17 +173,48 @@ namespace
             between would meet a disabled button, or the list's modal state, and be lost. */
         bool pressUpdate()
         {
-            const auto x = windowWidth - frame - updateLeftFromRight + 8, y = panelTop + updateY;
-            unsigned long colour = 0;
-
-            if (! waitFor (5, [&] { return looksEnabled (colour = pixelAt (x, y)); }))
-            {
-                std::fprintf (stderr, "drive_panel: the update button was not enabled within 5 s (drawn %06lx)\n", colour);
+            if (! waitUntilUpdateEnabled())
                 return false;
-            }
 
             click (windowWidth - frame - updateFromRight, panelTop + updateY);
             return true;
+        }
+
+        bool waitUntilUpdateEnabled()
+        {
+            const auto x = windowWidth - frame - updateLeftFromRight + 8, y = panelTop + updateY;
+            unsigned long colour = 0;
+
+            if (waitFor (5, [&] { return looksEnabled (colour = pixelAt (x, y)); }))
+                return true;
+
+            std::fprintf (stderr, "drive_panel: the update button was not enabled within 5 s (drawn %06lx)\n", colour);
+            return false;
+        }
+
+        /** One key pressed and released, as the keyboard would send it, to the window that
+            has the keyboard focus: this one, given it first when it does not have it. */
+        int pressKey (const std::string& name)
+        {
+            const auto sym = XStringToKeysym (name.c_str());
+            const auto code = sym == NoSymbol ? 0 : XKeysymToKeycode (display, sym);
+
+            if (code == 0)
+            {
+                std::cerr << "drive_panel: no key " << name << " in the keyboard map\n";
+                return 2;
+            }
+
+            if (! hasFocus() && ! focus())
+            {
+                std::cerr << "drive_panel: the window did not get the keyboard focus\n";
+                return 1;
+            }
+
+            XTestFakeKeyEvent (display, code, True, CurrentTime);
+            XTestFakeKeyEvent (display, code, False, 30);
+            XSync (display, False);
+            return 0;
         }
 
         /** An enabled button is drawn opaque; a disabled one at half opacity over the white
@@ -202,13 +238,15 @@ namespace
             XSetInputFocus (display, window, RevertToParent, CurrentTime);
             XSync (display, False);
 
-            return waitFor (5, [&]
-            {
-                Window focused = 0;
-                int revert = 0;
-                XGetInputFocus (display, &focused, &revert);
-                return focused == window;
-            });
+            return waitFor (5, [&] { return hasFocus(); });
+        }
+
+        bool hasFocus()
+        {
+            Window focused = 0;
+            int revert = 0;
+            XGetInputFocus (display, &focused, &revert);
+            return focused == window;
         }
 
         bool choose (int entry)
@@ -306,7 +344,7 @@ int main (int argc, char** argv)
 
     if (argc < first + 2)
     {
-        std::cerr << "usage: drive_panel [--wait SECONDS] TITLE_PREFIX choose N | update | close ...\n";
+        std::cerr << "usage: drive_panel [--wait SECONDS] TITLE_PREFIX choose N | update | ready | key NAME | close ...\n";
         return 2;
     }
 
@@ -340,6 +378,10 @@ int main (int argc, char** argv)
             status = panel.choose (std::atoi (argv[++i])) ? 0 : 1;
         else if (action == "update")
             status = panel.pressUpdate() ? 0 : 1;
+        else if (action == "ready")
+            status = panel.waitUntilUpdateEnabled() ? 0 : 1;
+        else if (action == "key" && i + 1 < argc)
+            status = panel.pressKey (argv[++i]);
         else if (action == "close")
             panel.click (windowWidth - closeFromRight, closeY);
         else

@@ -4,13 +4,16 @@
 # same image sent by the port's name (--output), an ambiguous and an unknown name refused
 # with the ports named; and a 30 KB image sent to the paced "VirMIDI 0-0" under a terminal
 # (script), whose progress line is written over in place with the time left, then with
-# standard error in a file, which gets none of it.
-#   vm_list_outputs_inside.sh FIRMHOLD LISTER IMAGE BIG_IMAGE
+# standard error in a file, which gets none of it. Last, the small image sent from the
+# window by the keyboard alone: Tab to the selector, Down to "VirMIDI 0-0", Tab to update,
+# space.
+#   vm_list_outputs_inside.sh FIRMHOLD LISTER IMAGE BIG_IMAGE DRIVER
 set -e
 app=$1
 lister=$2
 image=$3
 big=$4
+driver=$5
 work=$(mktemp -d)
 
 list=$(env -u DISPLAY "$app" --list-outputs)
@@ -67,3 +70,42 @@ if grep -q 'Update progress' "$work/log" || [ "$(tr -cd '\r' < "$work/log" | wc 
     exit 1
 fi
 echo "standard error in a file: no progress ($(wc -l < "$work/log") lines of their own)"
+
+# The keyboard alone. The selector lists "(Disconnected)" first, then the ports in this
+# order: one Down per port up to "VirMIDI 0-0". Update comes on once the port is open;
+# Tab goes past a disabled button, so the next Tab waits for it.
+received() { stat -c %s /results/capture.bin 2>/dev/null || echo 0; }
+before=$(received)
+size=$(stat -c %s "$image")
+title="$(basename "$image" .syx) version"
+rm -f "$work/app.status"
+( "$app" --file "$image" 2>"$work/app.err"; echo $? > "$work/app.status" ) &
+downs=""
+i=0
+while [ $i -lt "$n" ]; do downs="$downs key Down"; i=$((i + 1)); done
+# shellcheck disable=SC2086
+"$driver" --wait 30 "$title" key Tab $downs ready key Tab key space \
+    || { echo "the window could not be worked from the keyboard"; exit 1; }
+echo "keyboard: Tab, Down x $n, Tab, space pressed"
+i=0
+while [ "$(received)" -lt $((before + size)) ]; do
+    [ -e "$work/app.status" ] && { echo "Firmhold ended before the image had arrived: $(cat "$work/app.err")"; exit 1; }
+    i=$((i + 1))
+    [ $i -le 1500 ] || { echo "only $(($(received) - before)) of $size bytes arrived within 30 s of space"; exit 1; }
+    usleep 20000
+done
+echo "keyboard: $size bytes arrived"
+# The window is closed as a user would; a click now and then goes astray in this server
+# without a window manager, so it is clicked again while the window stays.
+clicks=0
+while [ ! -e "$work/app.status" ] && [ $clicks -lt 3 ]; do
+    "$driver" --wait 0 "$title" close >/dev/null 2>&1 || break
+    clicks=$((clicks + 1))
+    i=0
+    while [ ! -e "$work/app.status" ] && [ $i -lt 100 ]; do usleep 20000; i=$((i + 1)); done
+done
+i=0
+while [ ! -e "$work/app.status" ] && [ $i -lt 1000 ]; do usleep 10000; i=$((i + 1)); done
+[ -e "$work/app.status" ] || { echo "the window did not close"; exit 1; }
+[ "$(cat "$work/app.status")" -eq 0 ] || { echo "Firmhold ended with $(cat "$work/app.status"): $(cat "$work/app.err")"; exit 1; }
+echo "keyboard: window closed after $clicks clicks"
