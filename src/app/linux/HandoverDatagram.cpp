@@ -33,10 +33,14 @@ bool HandoverDatagram::isPrivateFolderOf (const std::string& path, uid_t user)
 }
 
 std::optional<std::string> HandoverDatagram::privateFolderOf (uid_t user, const char* runtimeFolder,
+                                                              const std::string& usersFolder,
                                                               const std::string& sharedFolder)
 {
     if (runtimeFolder != nullptr && runtimeFolder[0] == '/' && isPrivateFolderOf (runtimeFolder, user))
         return std::string (runtimeFolder);
+
+    if (const auto loginFolder = usersFolder + "/" + std::to_string (user); isPrivateFolderOf (loginFolder, user))
+        return loginFolder;
 
     // Names anyone may take first in /tmp: a folder there counts only when it is the
     // user's alone, and every start of the user walks the same names to the same one. The

@@ -38,9 +38,13 @@ public:
     static std::optional<socklen_t> addressFor (const juce::String& key, uid_t user, sockaddr_un& address);
 
     /** The folder for user's sockets: runtimeFolder ($XDG_RUNTIME_DIR) when it is user's
-        alone, otherwise the first of firmhold-UID, firmhold-UID.1 ... in sharedFolder (/tmp)
-        that is or can be made user's alone (another user may have taken a name first). */
+        alone; otherwise the login's own runtime folder, UID in usersFolder (/run/user), when
+        it is user's alone, so that a start without $XDG_RUNTIME_DIR (su, cron, a bare ssh
+        session) finds the desktop's Firmhold; otherwise the first of firmhold-UID,
+        firmhold-UID.1 ... in sharedFolder (/tmp) that is or can be made user's alone
+        (another user may have taken a name first). */
     static std::optional<std::string> privateFolderOf (uid_t user, const char* runtimeFolder,
+                                                       const std::string& usersFolder = "/run/user",
                                                        const std::string& sharedFolder = "/tmp");
 
     /** Whether path is a folder (not a link to one) that user owns and no one else may enter. */

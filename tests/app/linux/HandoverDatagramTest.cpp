@@ -207,8 +207,20 @@ TEST (HandoverDatagram, TheSocketFolderIsOneOnlyItsUserMayEnter)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EXPECT_EQ (HandoverDatagram::privateFolderOf (own, c.runtime ? c.runtime->c_str() : nullptr, shared), c.expected);
+        EXPECT_EQ (HandoverDatagram::privateFolderOf (own, c.runtime ? c.runtime->c_str() : nullptr, at ("no-logins"), shared),
+                   c.expected);
     }
+
+    // Without a runtime folder of its own, a start finds the login's (su, cron, a bare ssh
+    // session), so it meets the desktop's instance; one that others may enter is passed over.
+    const auto logins = at ("logins");
+    const auto loginFolder = logins + "/" + std::to_string (own);
+    ASSERT_EQ (::mkdir (logins.c_str(), 0755), 0);
+    ASSERT_EQ (::mkdir (loginFolder.c_str(), 0700), 0);
+    EXPECT_EQ (HandoverDatagram::privateFolderOf (own, nullptr, logins, shared), loginFolder);
+    EXPECT_EQ (HandoverDatagram::privateFolderOf (own, at ("open").c_str(), logins, shared), loginFolder);
+    ASSERT_EQ (::chmod (loginFolder.c_str(), 0755), 0);
+    EXPECT_EQ (HandoverDatagram::privateFolderOf (own, nullptr, logins, shared), fallback);
 
     struct stat made;
     ASSERT_EQ (::lstat (fallback.c_str(), &made), 0);
@@ -223,8 +235,9 @@ TEST (HandoverDatagram, TheSocketFolderIsOneOnlyItsUserMayEnter)
         ASSERT_EQ (::chown (fallback.c_str(), 65534, 65534), 0);
     }
 
-    EXPECT_EQ (HandoverDatagram::privateFolderOf (own, nullptr, shared), fallback + ".1");
-    EXPECT_EQ (HandoverDatagram::privateFolderOf (own, nullptr, shared), fallback + ".1") << "every start finds the same";
+    EXPECT_EQ (HandoverDatagram::privateFolderOf (own, nullptr, at ("no-logins"), shared), fallback + ".1");
+    EXPECT_EQ (HandoverDatagram::privateFolderOf (own, nullptr, at ("no-logins"), shared), fallback + ".1")
+        << "every start finds the same";
 }
 
 TEST (HandoverDatagram, EachKeyHasItsSocketFileInTheRuntimeFolder)
