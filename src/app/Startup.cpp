@@ -2,6 +2,8 @@
 #include "Application.h"
 #include "OutputLister.h"
 #include "common/CommandLineOptions.h"
+#include "common/UpdateHistory.h"
+#include "common/UpdateRecord.h"
 
 namespace
 {
@@ -15,6 +17,13 @@ namespace
 
 std::optional<int> Startup::runWithoutWindow (const juce::String& commandLine, std::ostream& out)
 {
+    if (CommandLineOptions::parse (commandLine).history)
+    {
+        const auto& record = UpdateRecord::getCurrent();
+        UpdateHistory::write (out, record.getOldFile(), record.getFile());
+        return 0;
+    }
+
     if (CommandLineOptions::parse (commandLine).listOutputs)
     {
         OutputLister::write (out);

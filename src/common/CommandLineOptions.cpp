@@ -44,6 +44,7 @@ CommandLineOptions CommandLineOptions::parse (const juce::String& commandLine)
 
     options.autoUpdate = containsWholeWord (commandLine, "--autoupdate");
     options.listOutputs = containsWholeWord (commandLine, "--list-outputs");
+    options.history = containsWholeWord (commandLine, "--history");
 
     if (options.autoUpdate)
     {

@@ -12,6 +12,7 @@
         --outputid N       1-based output port, read only together with --autoupdate
         --inputid N        accepted, without effect
         --list-outputs     print the output ports with their numbers and quit
+        --history          print the record of updates and quit
 */
 class CommandLineOptions final
 {
@@ -22,6 +23,7 @@ public:
     int outputId = 1;
     bool outputIdValid = true; // false: --outputid given without a number from 1 up
     bool listOutputs = false;
+    bool history = false;
 
     static CommandLineOptions parse (const juce::String& commandLine);
 

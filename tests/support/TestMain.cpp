@@ -1,3 +1,4 @@
+#include "common/UpdateRecord.h"
 #include "lookandfeel/TemplateLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -88,10 +89,18 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
 
+    // The tests' transfers are written to a record of their own, never to the user's.
+    const auto recordFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("firmhold-tests-record", {}, false);
+    UpdateRecord testsRecord (recordFolder);
+    UpdateRecord::setCurrent (&testsRecord);
+
     if (! pinTestFonts())
         return 1;
 
     const auto result = RUN_ALL_TESTS();
     TemplateLookAndFeel::setSansSerifTypefaces (nullptr, nullptr);
+    UpdateRecord::setCurrent (nullptr);
+    recordFolder.deleteRecursively();
     return result;
 }
