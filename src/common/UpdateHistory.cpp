@@ -95,16 +95,19 @@ juce::StringArray UpdateHistory::describe (const std::vector<Line>& lines)
 
     for (const auto& line : lines)
     {
-        if (juce::String::fromUTF8 (line.bytes.data(), (int) line.bytes.size()).trim().isEmpty() && CommandLineOptions::isWellFormedUtf8 (line.bytes.data(), line.bytes.size()))
+        // Checked before anything makes text of it: the framework reads beyond the end of
+        // bytes that are not UTF-8.
+        const auto isText = CommandLineOptions::isWellFormedUtf8 (line.bytes.data(), line.bytes.size());
+
+        if (isText && juce::String::fromUTF8 (line.bytes.data(), (int) line.bytes.size()).trim().isEmpty())
             continue;
 
         const auto parsed = parseRecordLine (line.bytes);
 
         if (parsed.isVoid())
         {
-            const auto what = CommandLineOptions::isWellFormedUtf8 (line.bytes.data(), line.bytes.size())
-                                  ? printable (juce::String::fromUTF8 (line.bytes.data(), (int) line.bytes.size()), 80)
-                                  : juce::String ("(not UTF-8 text)");
+            const auto what = isText ? printable (juce::String::fromUTF8 (line.bytes.data(), (int) line.bytes.size()), 80)
+                                     : juce::String ("(not UTF-8 text)");
             entries.push_back ({{}, {}, damaged (line, "(" + juce::String ((int) line.bytes.size()) + " bytes): " + what)});
             continue;
         }
