@@ -19,7 +19,7 @@ received() { stat -c %s "$received_file" 2>/dev/null || echo 0; }
 card() { awk '/USB-Audio - Corvane Chorus/ {print $1; exit}' /proc/asound/cards; }
 outputid() { "$lister" | grep -n -x "$1" | cut -d: -f1; }
 die() { echo "== error: $*"; [ -e /tmp/app.pid ] && kill -9 "$(cat /tmp/app.pid)" 2>/dev/null; exit 1; }
-started_entries() { grep -c '"record":"started"' "$record" 2>/dev/null || echo 0; }
+started_entries() { n=$(grep -c '"record": *"started"' "$record" 2>/dev/null); echo "${n:-0}"; }
 
 wait_until() {   # seconds command...: until the command succeeds; false when it never did
     deadline=$(awk -v t="$(now)" -v s="$1" 'BEGIN {print t + s}')

@@ -2,5 +2,5 @@
 
 juce::File UpdateRecord::defaultFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Firmhold");
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Application Support/Firmhold");
 }
