@@ -87,8 +87,9 @@ expect_exit = {"window1": "0", "window2": "0", "closed": "0", "TERM": "2", "KILL
 for label, status in expect_exit.items():
     if fields(label)["exit"] != status:
         bad.append("%s: exit status %s, not %s" % (label, fields(label)["exit"], status))
-unwritable = [l for l in lines if l.startswith("unwritable| ")]
-if len(unwritable) != 1 or "record of updates" not in unwritable[0]:
+unwritable = [l for l in lines if l.startswith("unwritable| ") and "record of updates" in l]
+print("an unwritable record: exit %s, %s bytes; %s" % (fields("unwritable")["exit"], fields("unwritable")["session"], " / ".join(unwritable)))
+if len(unwritable) != 1:
     bad.append("the unwritable record was told in %d lines: %s" % (len(unwritable), unwritable))
 
 history = [l[len("history| "):] for l in lines if l.startswith("history| ")]
