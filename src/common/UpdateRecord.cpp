@@ -90,8 +90,9 @@ juce::Result UpdateRecord::writeLine (const juce::String& text, bool mayRotate)
 {
     const juce::ScopedLock lock (writeLock);
 
-    if (folder.existsAsFile())
-        return juce::Result::fail ("a file stands where its folder should be");
+    for (auto place = folder; place != place.getParentDirectory(); place = place.getParentDirectory())
+        if (place.existsAsFile())
+            return juce::Result::fail (place.getFullPathName() + " is a file, where a folder should be");
 
     if (!folder.isDirectory())
         if (const auto made = folder.createDirectory(); made.failed())

@@ -132,6 +132,6 @@ TEST_F (UpdateRecordTest, AnUnwritableRecordIsToldOnceOnStandardErrorUnattendedA
     const auto told = juce::String (error.text());
     EXPECT_TRUE (told.startsWith ("The update is not written to the record of updates in " + record.getFile().getParentDirectory().getFullPathName()))
         << told;
-    EXPECT_TRUE (told.contains (": a file stands where its folder should be")) << told;
+    EXPECT_TRUE (told.contains (": " + record.getFile().getParentDirectory().getFullPathName() + " is a file, where a folder should be")) << told;
     EXPECT_EQ (told.indexOfChar ('\n'), told.length() - 1) << told;
 }

@@ -18,7 +18,15 @@ elapsed() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", b - a}'; }
 received() { stat -c %s "$received_file" 2>/dev/null || echo 0; }
 card() { awk '/USB-Audio - Corvane Chorus/ {print $1; exit}' /proc/asound/cards; }
 outputid() { "$lister" | grep -n -x "$1" | cut -d: -f1; }
-die() { echo "== error: $*"; [ -e /tmp/app.pid ] && kill -9 "$(cat /tmp/app.pid)" 2>/dev/null; exit 1; }
+die() {
+    echo "== error: $*"
+    # What the window and the record said by then.
+    sed 's/^/app-err| /' /tmp/app.err 2>/dev/null
+    tail -n 2 "$record" 2>/dev/null | sed 's/^/record| /'
+    "$lister" | sed 's/^/listed| /'
+    [ -e /tmp/app.pid ] && kill -9 "$(cat /tmp/app.pid)" 2>/dev/null
+    exit 1
+}
 started_entries() { n=$(grep -c '"record": *"started"' "$record" 2>/dev/null); echo "${n:-0}"; }
 
 wait_until() {   # seconds command...: until the command succeeds; false when it never did
@@ -95,8 +103,9 @@ j=0
 while [ $j -lt "$pulls" ]; do
     j=$((j + 1))
     dev=/dev/snd/midiC$(card)D0
-    before=$(received)
+    before=$(received) entries=$(started_entries)
     "$driver" --wait 0 "$title" update || die "pull $j: update could not be pressed"
+    wait_until 10 more_entries "$entries" || die "pull $j: update was pressed, but no transfer began"
     wait_until 10 port_gone || die "pull $j: the device was not pulled ($(received) bytes)"
     wait_until 15 port_listed || die "pull $j: the device did not come back"
     # The panel reads the port list once a second: two of its rounds see the port again.

@@ -89,7 +89,7 @@ for label, status in expect_exit.items():
         bad.append("%s: exit status %s, not %s" % (label, fields(label)["exit"], status))
 unwritable = [l for l in lines if l.startswith("unwritable| ") and "record of updates" in l]
 print("an unwritable record: exit %s, %s bytes; %s" % (fields("unwritable")["exit"], fields("unwritable")["session"], " / ".join(unwritable)))
-if len(unwritable) != 1:
+if len(unwritable) != 1 or "/tmp/not-a-folder is a file, where a folder should be" not in unwritable[0]:
     bad.append("the unwritable record was told in %d lines: %s" % (len(unwritable), unwritable))
 
 history = [l[len("history| "):] for l in lines if l.startswith("history| ")]
