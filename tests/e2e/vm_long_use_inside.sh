@@ -60,6 +60,20 @@ snapshot() {   # label: the window's open files, threads and resident memory
     ls -l /proc/"$pid"/fd | awk '{print $NF}' | sed "s/^/$1-fd| /"
 }
 
+# A click now and then goes astray in this server without a window manager (the window
+# never sees it). The record tells whether a press began a transfer: one that began none
+# within 5 s is counted as lost and pressed again, at most twice.
+lost_presses=0
+press_update() {   # label
+    entries=$(started_entries)
+    for try in 1 2 3; do
+        "$driver" --wait 0 "$title" update > /dev/null || die "$1: update could not be pressed"
+        wait_until 5 more_entries "$entries" && return 0
+        lost_presses=$((lost_presses + 1))
+    done
+    die "$1: update was pressed three times, but no transfer began"
+}
+
 start_app() {   # arguments...: Firmhold in the background; /tmp/app.status gets its exit status
     rm -f /tmp/app.status /tmp/app.pid
     ( "$app" "$@" 2>/tmp/app.err & echo $! > /tmp/app.pid; wait $!; echo $? > /tmp/app.status ) &
@@ -88,7 +102,7 @@ t0=$(now)
 k=0
 while [ $k -lt "$updates" ]; do
     k=$((k + 1))
-    "$driver" --wait 0 "$title" update || die "update $k could not be pressed"
+    press_update "update $k"
     wait_until 20 has_bytes $((k * image_size)) || die "update $k: the device has $(received) bytes"
     [ $k -eq 10 ] && snapshot updates10
 done
@@ -103,9 +117,8 @@ j=0
 while [ $j -lt "$pulls" ]; do
     j=$((j + 1))
     dev=/dev/snd/midiC$(card)D0
-    before=$(received) entries=$(started_entries)
-    "$driver" --wait 0 "$title" update || die "pull $j: update could not be pressed"
-    wait_until 10 more_entries "$entries" || die "pull $j: update was pressed, but no transfer began"
+    before=$(received)
+    press_update "pull $j"
     wait_until 10 port_gone || die "pull $j: the device was not pulled ($(received) bytes)"
     wait_until 15 port_listed || die "pull $j: the device did not come back"
     # The panel reads the port list once a second: two of its rounds see the port again.
@@ -115,10 +128,11 @@ while [ $j -lt "$pulls" ]; do
 done
 snapshot pulls_last
 before=$(received)
-"$driver" --wait 0 "$title" update || die "the update after the pulls could not be pressed"
+press_update "the update after the pulls"
 wait_until 20 has_bytes $((before + image_size)) || die "the update after the pulls: $(($(received) - before)) bytes"
 echo "== after_pulls session=$(($(received) - before))"
 close_app window2
+echo "== lost_presses count=$lost_presses"
 
 # What the record says of a stop and a kill: sent at MIDI's pace to the virtual port
 # (about 80 s for the image), so each is certainly mid-transfer.

@@ -61,7 +61,8 @@ def same(before, after, what):
         bad.append("%s: resident memory grew by %d kB" % (what, int(b["rss_kb"]) - int(a["rss_kb"])))
 
 done = fields("updates_done")
-print("%d updates in one window in %s s" % (updates, done["seconds"]))
+print("%d updates in one window in %s s; %s press(es) of update lost by the X server and made again"
+      % (updates, done["seconds"], fields("lost_presses")["count"]))
 same("updates10", "updates_last", "after update 10 and after update %d" % updates)
 same("pulls2", "pulls_last", "after pull 2 and after pull %d" % pulls)
 
