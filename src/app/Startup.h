@@ -16,7 +16,8 @@ class Startup final
 public:
     /** What needs no window is done here, before the framework's runner starts, so it needs
         no display and is not swallowed by the single-instance rule: with --list-outputs
-        the ports are written to out, with --history the record of updates. Returns the exit status when the program ends here. */
+        the ports are written to out, with --history the record of updates. Returns the
+        exit status when the program ends here. */
     static std::optional<int> runWithoutWindow (const juce::String& commandLine, std::ostream& out);
 
     /** Makes the framework's runner create Firmhold with this command line, in place of the
