@@ -30,8 +30,9 @@ juce::var object (std::initializer_list<std::pair<const char*, juce::var>> prope
 } // namespace
 
 //==============================================================================
-UpdateRecord::UpdateRecord (juce::File folderToUse)
-    : folder (std::move (folderToUse))
+UpdateRecord::UpdateRecord (juce::File folderToUse, juce::int64 rotateAtBytesToUse)
+    : folder (std::move (folderToUse)),
+      rotateAtBytes (rotateAtBytesToUse)
 {
 }
 
@@ -99,7 +100,7 @@ juce::Result UpdateRecord::writeLine (const juce::String& text, bool mayRotate)
             return made;
 
     // Only before an entry begins: an entry's two lines stay in one file.
-    if (mayRotate && getFile().getSize() >= rotateAt)
+    if (mayRotate && getFile().getSize() >= rotateAtBytes)
         if (!getFile().moveFileTo (getOldFile()))
             return juce::Result::fail ("the full record could not be moved aside to " + getOldFile().getFullPathName());
 

@@ -11,7 +11,7 @@
     the first byte goes out ("started"), one at its end ("ended", with the outcome). A
     transfer that never got its second line was cut off by something that left Firmhold
     no word (killed, a crash, the power gone). Lines are only ever appended, and each is on
-    the disk before the transfer goes on; past rotateAt the record is moved aside to
+    the disk before the transfer goes on; past its size (rotateAt) the record is moved aside to
     getOldFile() (one old file kept) before a new entry begins.
 
     A record that cannot be written never fails, stops or holds up an update: the write is
@@ -20,8 +20,11 @@
 class UpdateRecord final
 {
 public:
-    /** Keeps the record in folder (made when first written to). */
-    explicit UpdateRecord (juce::File folder);
+    static constexpr juce::int64 rotateAt = 1024 * 1024;
+
+    /** Keeps the record in folder (made when first written to), moved aside past
+        rotateAtBytes. */
+    explicit UpdateRecord (juce::File folder, juce::int64 rotateAtBytes = rotateAt);
 
     /** What a transfer is about to send, and where. */
     struct Transfer
@@ -51,8 +54,6 @@ public:
     juce::File getFile() const { return folder.getChildFile ("history.jsonl"); }
     juce::File getOldFile() const { return folder.getChildFile ("history.1.jsonl"); }
 
-    static constexpr juce::int64 rotateAt = 1024 * 1024;
-
     static const char* outcomeName (Outcome outcome) noexcept;
 
     /** The user's record: $XDG_STATE_HOME/firmhold (default ~/.local/state/firmhold) on
@@ -71,6 +72,7 @@ private:
     void tellUnwritable (const juce::Result& why);
 
     const juce::File folder;
+    const juce::int64 rotateAtBytes;
     juce::CriticalSection writeLock; // one line at a time, whole
     std::atomic<bool> unwritableTold {false};
 

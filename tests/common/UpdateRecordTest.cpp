@@ -82,32 +82,36 @@ TEST_F (UpdateRecordTest, ATransferLeavesAStartBeforeItsFirstByteAndAnEndThatSha
     EXPECT_EQ ((juce::int64) lines[1]["bytesTaken"], 100147);
 }
 
-TEST_F (UpdateRecordTest, EntriesAreAppendedAndTheRecordRotatesPastOneMebibyteKeepingOneOldFile)
+TEST_F (UpdateRecordTest, EntriesAreAppendedAndTheRecordRotatesPastItsSizeKeepingOneOldFile)
 {
-    // Enough entries for the record to be moved aside twice.
+    static_assert (UpdateRecord::rotateAt == 1024 * 1024);
+
+    // A small record, so that it is moved aside twice within a few entries.
+    constexpr juce::int64 limit = 4096;
+    UpdateRecord smallRecord (folder.getFile().getChildFile ("small"), limit);
     int entries = 0;
     juce::String lastId;
 
-    while (!record.getOldFile().existsAsFile() || record.getFile().getSize() < UpdateRecord::rotateAt)
+    while (! smallRecord.getOldFile().existsAsFile() || smallRecord.getFile().getSize() < limit)
     {
-        lastId = record.begin (someTransfer());
-        record.end (lastId, UpdateRecord::Outcome::completed, {}, 243212);
-        ASSERT_LT (++entries, 20000);
+        lastId = smallRecord.begin (someTransfer());
+        smallRecord.end (lastId, UpdateRecord::Outcome::completed, {}, 243212);
+        ASSERT_LT (++entries, 200);
     }
 
-    const auto oldFirst = linesOf (record.getOldFile()).getFirst()["id"];
-    lastId = record.begin (someTransfer());
-    record.end (lastId, UpdateRecord::Outcome::completed, {}, 243212);
+    const auto oldFirst = linesOf (smallRecord.getOldFile()).getFirst()["id"];
+    lastId = smallRecord.begin (someTransfer());
+    smallRecord.end (lastId, UpdateRecord::Outcome::completed, {}, 243212);
 
     // Rotated when the next entry began, never between an entry's two lines.
-    const auto current = linesOf (record.getFile());
+    const auto current = linesOf (smallRecord.getFile());
     ASSERT_EQ (current.size(), 2);
     EXPECT_EQ (current[0]["id"], lastId);
     EXPECT_EQ (current[1]["id"], lastId);
-    EXPECT_NE (linesOf (record.getOldFile()).getFirst()["id"], oldFirst);
-    EXPECT_GE (record.getOldFile().getSize(), UpdateRecord::rotateAt);
-    EXPECT_LT (record.getOldFile().getSize(), UpdateRecord::rotateAt + 1024);
-    EXPECT_EQ (record.getFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
+    EXPECT_NE (linesOf (smallRecord.getOldFile()).getFirst()["id"], oldFirst);
+    EXPECT_GE (smallRecord.getOldFile().getSize(), limit);
+    EXPECT_LT (smallRecord.getOldFile().getSize(), limit + 1024);
+    EXPECT_EQ (smallRecord.getFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
 }
 
 TEST_F (UpdateRecordTest, AnUnwritableRecordIsToldOnceOnStandardErrorUnattendedAndNeverInTheWindow)
