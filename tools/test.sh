@@ -4,8 +4,9 @@
 #   2. the end-to-end tests: the real binary under Xvfb, and the real MIDI path in a
 #      throw-away qemu guest with a real kernel (label "vm")
 #   3. the unit and component tests again under AddressSanitizer+UBSan and ThreadSanitizer
-#   4. short libFuzzer runs over the firmware file check, the command-line reader and the
-#      receiving side of the single-instance hand-over, and the transfer, USB transfer
+#   4. short libFuzzer runs over the firmware file check, the command-line reader, the
+#      receiving side of the single-instance hand-over and the record of updates' reader,
+#      and the transfer, USB transfer
 #      (against amidi, in the guest) and start-up benchmarks
 #   5. the packages (tools/package.sh): the Debian package is checked, installed, started
 #      and removed; the Windows build runs under Wine (its windows, closing, unattended use
@@ -199,7 +200,7 @@ stage "ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
     run_ctest tsan -j "$jobs" -LE "vm|e2e"
 
-stage "fuzzing the firmware file check, the command-line reader and the hand-over's receiving side"
+stage "fuzzing the firmware file check, the command-line reader, the hand-over's receiving side and the record's reader"
 CC=clang CXX=clang++ configure_and_build fuzz -DFIRMHOLD_FUZZ_ONLY=ON
 run_ctest fuzz -j "$jobs" -L fuzz
 

@@ -228,6 +228,9 @@ void Application::quitAsTheCloseButtonDoes()
 {
     // A request that comes while the window is still being made (a box of the panel's
     // start is open) finds no window yet: the quit alone then ends the start.
+    if (auto* protocol = getProtocol())
+        protocol->setStopReason ("Firmhold was asked to quit (a signal, or the session ending)");
+
     if (mainWindow != nullptr)
         mainWindow->closeButtonPressed();
     else

@@ -28,6 +28,7 @@ juce::String CommandLineHelp::usage()
                               "  --list-outputs   print the MIDI outputs, \"N<TAB>name\" a line, and exit\n"
                               "  --check          check the image (--file's, or the built-in one) as an update\n"
                               "                   would, print what it is and exit; no window, no port opened\n"
+                              "  --history        print the record of every update (oldest first) and exit\n"
                               "  -h, --help       print this help and exit\n"
                               "  -V, --version    print the version and exit\n"
                               "\n"

@@ -44,6 +44,7 @@ void MainWindow::closeButtonPressed()
     {
         if (auto* protocol = contentComp->getProtocol())
         {
+            protocol->setStopReason ("the window was closed");
             protocol->signalThreadShouldExit();
             protocol->waitForThreadToExit (5000);
         }

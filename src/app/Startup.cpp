@@ -4,6 +4,8 @@
 #include "FirmwareCheck.h"
 #include "OutputLister.h"
 #include "common/CommandLineOptions.h"
+#include "common/UpdateHistory.h"
+#include "common/UpdateRecord.h"
 
 namespace
 {
@@ -23,6 +25,13 @@ std::optional<int> Startup::runWithoutWindow (const juce::String& commandLine, s
     {
         out << (options.help ? CommandLineHelp::usage() : CommandLineHelp::version()).toStdString();
         out.flush();
+        return 0;
+    }
+
+    if (options.history)
+    {
+        const auto& record = UpdateRecord::getCurrent();
+        UpdateHistory::write (out, record.getOldFile(), record.getFile());
         return 0;
     }
 

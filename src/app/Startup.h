@@ -16,8 +16,8 @@ class Startup final
 public:
     /** What needs no window is done here, before the framework's runner starts, so it needs
         no display and is not swallowed by the single-instance rule: --help, --version,
-        --list-outputs and --check (in that order of precedence) write to out, and a refused
-        check to err. Returns the exit status when the program ends here. */
+        --history (the record of updates), --list-outputs and --check (in that order of
+        precedence) write to out, and a refused check to err. Returns the exit status when the program ends here. */
     static std::optional<int> runWithoutWindow (const juce::String& commandLine, std::ostream& out, std::ostream& err);
 
     /** Makes the framework's runner create Firmhold with this command line, in place of the

@@ -88,9 +88,11 @@ CommandLineOptions CommandLineOptions::parse (const juce::String& commandLine)
     options.help = containsWholeWord (beforeFile, "--help") || containsArgument (beforeFile, "-h");
     options.version = containsWholeWord (beforeFile, "--version") || containsArgument (beforeFile, "-V");
     options.check = containsWholeWord (beforeFile, "--check");
+    options.history = containsWholeWord (beforeFile, "--history");
 
     options.autoUpdate = containsWholeWord (commandLine, "--autoupdate");
     options.listOutputs = containsWholeWord (commandLine, "--list-outputs");
+
 
     if (options.autoUpdate)
     {

@@ -17,10 +17,11 @@
         --check            check the firmware image (--file's, or the built-in one) and quit
         --help, -h         print the usage and quit
         --version, -V      print the program's and the built-in firmware's versions and quit
+        --history          print the record of updates and quit
 
-    The newer options (--output, --check, --help, --version) are
-    looked for only in the text before --file: what follows --file is a path, and a file or
-    folder called --help is read as one.
+    The newer options (--output, --check, --history, --help, --version) are looked for only
+    in the text before --file: what follows --file is a path, and a file or folder called
+    --help is read as one.
 */
 class CommandLineOptions final
 {
@@ -31,6 +32,7 @@ public:
     int outputId = 1;
     bool outputIdValid = true; // false: --outputid given without a number from 1 up
     bool listOutputs = false;
+    bool history = false;
 
     bool hasOutputId = false;      // --outputid given in any form (with --autoupdate)
     bool hasOutputName = false;    // --output given (with --autoupdate)

@@ -44,6 +44,9 @@ FirmwareImage::FirmwareImage (const juce::String& path)
     }
 
     readFile (file, path);
+
+    if (data != nullptr)
+        filePath = file.getFullPathName();
 }
 
 bool FirmwareImage::isRegularFile (const juce::File& file)

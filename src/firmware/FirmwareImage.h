@@ -39,6 +39,8 @@ public:
     int getSize() const noexcept { return (int) (juce::uint32) size; }
 
     juce::String getName() const { return name; }
+    /** The full path of the file the image was read from; empty for any other image. */
+    juce::String getPath() const { return filePath; }
     juce::String getVersion() const { return version; }
     int getRevision() const noexcept { return revision; }
     void setName (const juce::String& newName) { name = newName; }
@@ -60,7 +62,7 @@ private:
 
     const juce::uint8* data = nullptr;
     juce::int64 size = 0;
-    juce::String name, version, refusal;
+    juce::String name, version, refusal, filePath;
     int revision = 0;
     std::unique_ptr<juce::MemoryBlock> ownedBlock;
 

@@ -65,6 +65,10 @@ public:
     /** Why the chosen output is not open (empty when it is, or when none is chosen). */
     virtual juce::String getOutputError() = 0;
 
+    /** The chosen output port's name, as the selector lists it; empty when none is chosen.
+        Message thread. */
+    virtual juce::String getOutputName() = 0;
+
     virtual bool isConnected() = 0;
     virtual int getPreferredHeight() = 0;
 

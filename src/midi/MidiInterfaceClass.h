@@ -44,6 +44,7 @@ public:
     int getOutputSerial() override { return outputSerial; }
     juce::Result prepareOutput() override;
     juce::String getOutputError() override { return outputError; }
+    juce::String getOutputName() override { return hasChosenOutput ? chosenOutput.name : juce::String(); }
     bool isConnected() override;
     int getPreferredHeight() override;
     void selectOutputDevice (int itemId) override;

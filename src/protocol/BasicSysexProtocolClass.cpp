@@ -5,6 +5,8 @@
 #include "midi/InterfaceBaseClass.h"
 #include "SystemHold.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include <algorithm>
 
 namespace
@@ -54,6 +56,8 @@ void BasicSysexProtocolClass::startProtocol()
     if (! isThreadRunning())
     {
         setOutcome (Outcome::none);
+        setStopReason ({});
+        portNameAtStart = midiInterface->getOutputName();
         setTransferProgress (0.0);
         setProgress (0.0);
         transferEnded.reset();
@@ -89,7 +93,11 @@ void BasicSysexProtocolClass::run()
     // end, whichever: it is let go before anyone waiting for that end hears of it.
     {
         const SystemHold hold;
+        beginRecord();
         transfer();
+
+        // Neither completed nor failed: asked to stop.
+        endRecord (UpdateRecord::Outcome::stopped, getStopReason());
     }
 
     transferEnded.signal();
@@ -102,6 +110,7 @@ void BasicSysexProtocolClass::transfer()
     const auto* const imageEnd = imageStart + total;
     const auto* messageStart = imageStart;
     juce::uint32 bytesSent = 0;
+    bytesTaken = 0;
 
     setStatusText ("Uploading firmware");
     auto fraction = getTransferProgress();
@@ -153,6 +162,7 @@ void BasicSysexProtocolClass::transfer()
 
         messageStart += messageLength;
         bytesSent += messageLength;
+        bytesTaken = bytesSent;
         fraction = (double) bytesSent / (double) total;
         setProgress (fraction);
         setTransferProgress (fraction);
@@ -173,6 +183,8 @@ void BasicSysexProtocolClass::finishTransfer()
         return;
     }
 
+    // On the disk before anyone hears of it.
+    endRecord (UpdateRecord::Outcome::completed, {});
     setOutcome (Outcome::completed);
     setStatusText ("Update completed");
     setInterfaceEnabled (true);
@@ -184,17 +196,69 @@ void BasicSysexProtocolClass::finishTransfer()
 
 void BasicSysexProtocolClass::reportFailure (const juce::String& reason)
 {
+    // Nothing was sent: not a transfer, so the record is left alone.
     if (! isThreadRunning())
-        failTransfer (reason);
+        announceFailure (reason);
 }
 
 void BasicSysexProtocolClass::failTransfer (const juce::String& reason)
+{
+    endRecord (UpdateRecord::Outcome::failed, reason);
+    announceFailure (reason);
+}
+
+void BasicSysexProtocolClass::announceFailure (const juce::String& reason)
 {
     // The progress stays where the transfer stopped. A new start sends the whole image
     // again from its first byte.
     setInterfaceEnabled (true);
     setOutcome (Outcome::failed);
     setStatusText ("Update failed: " + reason);
+}
+
+//==============================================================================
+void BasicSysexProtocolClass::beginRecord()
+{
+    UpdateRecord::Transfer transfer;
+    transfer.imageName = firmwareImage->getName() + " version " + firmwareImage->getVersion();
+
+    if (firmwareImage->getRevision() != 0)
+        transfer.imageName << " - R" << firmwareImage->getRevision();
+
+    transfer.imageFile = firmwareImage->getPath();
+    transfer.portName = portNameAtStart;
+
+    if (const auto* data = firmwareImage->getData())
+    {
+        transfer.imageBytes = (juce::uint32) firmwareImage->getSize();
+        transfer.imageSha256 = juce::SHA256 (data, (size_t) transfer.imageBytes).toHexString();
+    }
+
+    bytesTaken = 0;
+    recordId = UpdateRecord::getCurrent().begin (transfer);
+}
+
+void BasicSysexProtocolClass::endRecord (UpdateRecord::Outcome ending, const juce::String& reason)
+{
+    if (recordId.isEmpty())
+        return;
+
+    UpdateRecord::getCurrent().end (recordId, ending, reason, bytesTaken);
+    recordId.clear();
+}
+
+void BasicSysexProtocolClass::setStopReason (const juce::String& reason)
+{
+    const juce::ScopedLock lock (stopReasonLock);
+
+    if (stopReason.isEmpty() || reason.isEmpty())
+        stopReason = reason;
+}
+
+juce::String BasicSysexProtocolClass::getStopReason() const
+{
+    const juce::ScopedLock lock (stopReasonLock);
+    return stopReason.isNotEmpty() ? stopReason : juce::String ("Firmhold stopped the transfer");
 }
 
 //==============================================================================

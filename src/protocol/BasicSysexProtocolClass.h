@@ -3,6 +3,7 @@
 #include "ExitAwareMessageLock.h"
 #include "ProtocolBaseClass.h"
 #include "QuillonTime.h"
+#include "common/UpdateRecord.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -45,6 +46,10 @@ public:
         to, an output that cannot be opened). Message thread; ignored while a transfer runs. */
     void reportFailure (const juce::String& reason);
 
+    /** Why a stop that follows is one, in the record of updates ("the window was closed").
+        The first reason given for a transfer stands. Any thread. */
+    void setStopReason (const juce::String& reason);
+
     /** A transfer is under way and has not yet ended: neither completed, failed, nor
         stopped. Message thread. */
     bool isTransferRunning() const { return isThreadRunning() && getOutcome() == Outcome::none; }
@@ -59,6 +64,10 @@ private:
     void setInterfaceEnabled (bool shouldBeEnabled);
     void finishTransfer();
     void failTransfer (const juce::String& reason);
+    void announceFailure (const juce::String& reason);
+    void beginRecord();
+    void endRecord (UpdateRecord::Outcome ending, const juce::String& reason);
+    juce::String getStopReason() const;
     void componentEnablementChanged (juce::Component& component) override;
 
     /** Guards transferProgress; never held while sending or notifying. */
@@ -72,6 +81,15 @@ private:
     ExitAwareMessageLock messageLock; // for the interface's enabled state
     juce::WaitableEvent transferEnded { true };
     int outputAtStart = 0; // the interface's output serial when the run began; protocol thread only
+
+    // The record's entry of the running transfer: written by the message thread before the
+    // thread starts (the port's name), then the protocol thread's alone.
+    juce::String portNameAtStart;
+    juce::String recordId; // empty once the entry has its end
+    juce::int64 bytesTaken = 0;
+
+    juce::CriticalSection stopReasonLock;
+    juce::String stopReason;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BasicSysexProtocolClass)
 };

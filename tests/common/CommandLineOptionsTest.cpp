@@ -195,6 +195,7 @@ namespace
         const char* outputName;    // nullptr: no --output read
         const char* fileName = "";
         bool hasOutputId = false;
+        bool history = false;
     };
 
     std::ostream& operator<< (std::ostream& out, const WindowlessCase& c) { return out << c.commandLine; }
@@ -213,6 +214,9 @@ namespace
         { "Check", "--check", false, false, true, nullptr },
         { "CheckWithFile", "--Check --file /tmp/p.syx", false, false, true, nullptr, "/tmp/p.syx" },
         { "AllTogether", "--check -h --version", true, true, true, nullptr },
+        { "History", "--History", false, false, false, nullptr, "", false, true },
+        { "HistoryLetterAfterIsNoMatch", "--historyx", false, false, false, nullptr },
+        { "HistoryInThePathIsThePath", "--file /tmp/--history", false, false, false, nullptr, "/tmp/--history" },
 
         // After --file everything is the path: a file called --help is checked, not helped.
         { "HelpInThePathIsThePath", "--check --file --help", false, false, true, nullptr, "--help" },
@@ -250,6 +254,7 @@ TEST_P (WindowlessOptionsTable, AreFoundBeforeTheFileOnly)
     EXPECT_EQ (options.outputName, utf8 (c.outputName != nullptr ? c.outputName : ""));
     EXPECT_EQ (options.fileName, utf8 (c.fileName));
     EXPECT_EQ (options.hasOutputId, c.hasOutputId);
+    EXPECT_EQ (options.history, c.history);
 }
 
 INSTANTIATE_TEST_SUITE_P (CommandLineOptions, WindowlessOptionsTable, ::testing::ValuesIn (windowlessCases),

@@ -9,7 +9,10 @@
 #   - the window mid-transfer shows the bar partly filled and the status text, and closing
 #     it during a stall ends Firmhold within 5.2 s (status 2);
 #   - in the window: unplugged mid-transfer, plugged back in, update pressed again: the
-#     whole image reaches the port.
+#     whole image reaches the port;
+#   - long use: 30 updates in one window (FIRMHOLD_WINE_UPDATES), each whole; every open of
+#     the port closed and every header unprepared, and the process's handles, open files and
+#     threads after the last as after the 10th.
 #   windows_port_test.sh Firmhold-VERSION-windows-x64.zip WINEPREFIX DRIVE_PANEL [SHOT.png]
 # WINEPREFIX is created when it is new.
 set -euo pipefail
@@ -191,5 +194,56 @@ opens=$(grep -c ' open .*result=ok' "$log" || true)
 ended_within 5200 || failing "Firmhold did not end after its close button"
 [ "$end_status" = 0 ] || failing "closed by hand, the status was $end_status, not 0"
 echo "ok: unplugged after $first_run bytes, plugged back in, update pressed again: the port ($opens opens) took the whole image"
+
+# --- long use: update after update in one window --------------------------------------------------
+# Every midiOutOpen has its midiOutClose and every header its unprepare (the port's log), and
+# the process's handles, open files and threads after the last update are as after the 10th.
+rounds=${FIRMHOLD_WINE_UPDATES:-30}
+x86_64-w64-mingw32-gcc -O2 -o "$work/handle_count.exe" "$here/handle_count.c" \
+    || fail "could not build handle_count.exe"
+WINMM_SIM_RATE=0 start
+find_window "$title" 60 >/dev/null || failing "no window for the long use"
+"$drive_panel" --wait 30 "$title" choose 1 >"$work/drive.log" 2>&1 \
+    || { cat "$work/drive.log" >&2; failing "could not choose the port for the long use"; }
+windows_pid=$(awk '/ load pid=/ {sub(/.*pid=/, ""); print $1; exit}' "$log")
+counts() {   # the Windows process's handles; the Wine process's open files and threads
+    local handles
+    handles=$("$wine64" "$work/handle_count.exe" "$windows_pid" 2>/dev/null | tr -d '\r')
+    echo "handles=${handles:-?} fds=$(ls /proc/"$app_pid"/fd | wc -l) threads=$(ls /proc/"$app_pid"/task | wc -l)"
+}
+at10="" t0=$(now_ms)
+for k in $(seq "$rounds"); do
+    "$drive_panel" --wait 0 "$title" update >>"$work/drive.log" 2>&1 || failing "could not press update ($k)"
+    for _ in $(seq 400); do
+        [ "$(port_took)" -ge $((k * image_size)) ] && break
+        sleep 0.05
+    done
+    [ "$(port_took)" = $((k * image_size)) ] || failing "update $k: the port took $(port_took) bytes in all"
+    # Counted once every header the update prepared has been unprepared.
+    for _ in $(seq 100); do
+        [ "$(grep -c ' prepare .*result=ok' "$log")" = "$(grep -c ' unprepare .*result=ok' "$log")" ] && break
+        sleep 0.05
+    done
+    [ "$k" != 10 ] || at10=$(counts)
+done
+last=$(counts)
+seconds=$(( ($(now_ms) - t0) / 1000 ))
+"$drive_panel" --wait 5 "$title" close >>"$work/drive.log" 2>&1 || true
+ended_within 5200 || failing "Firmhold did not end after its close button"
+for k in $(seq "$rounds"); do cat "$release"; done | cmp -s - "$out" || failing "the $rounds updates did not each reach the port whole"
+opens=$(grep -c ' open .*result=ok' "$log") closes=$(grep -c ' close .*result=ok' "$log")
+prepares=$(grep -c ' prepare .*result=ok' "$log") unprepares=$(grep -c ' unprepare .*result=ok' "$log")
+echo "ok: $rounds updates in one window in $seconds s; after update 10: $at10; after update $rounds: $last;" \
+     "$opens opens, $closes closes, $prepares headers prepared, $unprepares unprepared"
+[ "$opens" = "$closes" ] || failing "$opens opens of the port, $closes closes"
+[ "$prepares" = "$unprepares" ] || failing "$prepares headers prepared, $unprepares unprepared"
+grep -q 'unload open_handles=0' "$log" || failing "the port's log does not end with no handle open"
+# Wine reports no handle count for another process (0): then the handles go unchecked here.
+if [ "${at10%% *}" != "handles=0" ] && [ "${at10%% *}" != "handles=?" ]; then
+    [ "${at10%% *}" = "${last%% *}" ] || failing "handles after update 10 and after update $rounds differ: $at10 / $last"
+else
+    echo "note: Wine gives no handle count for the process; its open files and threads are compared"
+fi
+[ "${at10#* }" = "${last#* }" ] || failing "open files or threads after update 10 and after update $rounds differ: $at10 / $last"
 
 echo "PASS"

@@ -3,6 +3,7 @@
 #include "protocol/ExitAwareMessageLock.h"
 
 #include "common/AutoUpdate.h"
+#include "common/UpdateRecord.h"
 #include "firmware/BuiltInFirmware.h"
 #include "firmware/FirmwareImage.h"
 #include "midi/MidiInterfaceClass.h"
@@ -11,6 +12,7 @@
 #include "support/MessageLoop.h"
 #include "support/QuitRecordingApplication.h"
 
+#include <juce_cryptography/juce_cryptography.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -574,4 +576,140 @@ TEST_F (SysexTransfer, WithAutoUpdateAndNoApplicationObjectACompletedTransferEnd
     protocol->startProtocol();
     ASSERT_TRUE (runUntilThreadEnds());
     EXPECT_EQ (protocol->getStatusText(), "Update completed");
+}
+
+//==============================================================================
+/** Transfers written to a record of their own. */
+class RecordedTransfer : public SysexTransfer
+{
+protected:
+    RecordedTransfer() { UpdateRecord::setCurrent (&record); }
+    ~RecordedTransfer() override { UpdateRecord::setCurrent (&previousRecord); }
+
+    juce::Array<juce::var> recordLines() const
+    {
+        juce::Array<juce::var> lines;
+        juce::StringArray texts;
+        texts.addLines (record.getFile().loadFileAsString());
+        texts.removeEmptyStrings();
+
+        for (const auto& text : texts)
+            lines.add (juce::JSON::parse (text));
+
+        return lines;
+    }
+
+    /** The one entry's end, after checking that its start tells of the built-in image sent to port A. */
+    juce::var theOneEntrysEnd() const
+    {
+        const auto lines = recordLines();
+        EXPECT_EQ (lines.size(), 2);
+
+        if (lines.size() != 2)
+            return {};
+
+        EXPECT_EQ (lines[0]["record"], "started");
+        EXPECT_EQ (lines[0]["port"], "A");
+        EXPECT_EQ (lines[0]["image"], "Orvid version 1.1.01 - R272");
+        EXPECT_EQ ((juce::int64) lines[0]["bytes"], (juce::int64) builtInFirmwareSize);
+        EXPECT_EQ (lines[0]["sha256"], juce::SHA256 (builtInImage.getData(), (size_t) builtInFirmwareSize).toHexString());
+        EXPECT_EQ (lines[1]["record"], "ended");
+        EXPECT_EQ (lines[1]["id"], lines[0]["id"]);
+        return lines[1];
+    }
+
+    UpdateRecord& previousRecord = UpdateRecord::getCurrent();
+    juce::TemporaryFile folder;
+    UpdateRecord record { folder.getFile() };
+};
+
+TEST_F (RecordedTransfer, TheEntryBeginsBeforeTheFirstByteAndSaysCompletedBeforeTheWindowDoes)
+{
+    makeProtocol (builtInImage);
+    std::atomic<int> linesAtFirstSend { -1 };
+    ports.duringSend = [&] (const juce::String&)
+    {
+        if (linesAtFirstSend < 0)
+            linesAtFirstSend = recordLines().size();
+    };
+    juce::Array<juce::var> linesWhenCompletedWasSet;
+    listener.onChange = [&] (juce::ChangeBroadcaster*)
+    {
+        if (protocol->getStatusText() == "Update completed" && linesWhenCompletedWasSet.isEmpty())
+            linesWhenCompletedWasSet = recordLines();
+    };
+
+    protocol->startProtocol();
+    ASSERT_TRUE (runUntilThreadEnds());
+
+    EXPECT_EQ (linesAtFirstSend.load(), 1);
+    EXPECT_EQ (linesWhenCompletedWasSet.size(), 2);
+    const auto end = theOneEntrysEnd();
+    EXPECT_EQ (end["outcome"], "completed");
+    EXPECT_EQ (end["reason"], "");
+    EXPECT_EQ ((juce::int64) end["bytesTaken"], (juce::int64) builtInFirmwareSize);
+}
+
+TEST_F (RecordedTransfer, AFailedTransferSaysWhyAndHowManyBytesThePortTook)
+{
+    makeProtocol (builtInImage);
+    ports.failSend (51, "the device was disconnected");
+
+    protocol->startProtocol();
+    ASSERT_TRUE (runUntilThreadEnds());
+
+    const auto end = theOneEntrysEnd();
+    EXPECT_EQ (end["outcome"], "failed");
+    EXPECT_EQ (end["reason"], "the device was disconnected");
+    EXPECT_EQ ((juce::int64) end["bytesTaken"], 9 + 49 * 599);
+}
+
+TEST_F (RecordedTransfer, AStoppedTransferSaysWhoStoppedItTheFirstReasonStanding)
+{
+    makeProtocol (builtInImage);
+    std::atomic<int> sends { 0 };
+    ports.duringSend = [&] (const juce::String&)
+    {
+        if (++sends == 50)
+        {
+            protocol->setStopReason ("Firmhold was asked to quit (a signal, or the session ending)");
+            protocol->setStopReason ("the window was closed");
+            protocol->signalThreadShouldExit();
+        }
+    };
+
+    protocol->startProtocol();
+    ASSERT_TRUE (runUntilThreadEnds());
+
+    const auto end = theOneEntrysEnd();
+    EXPECT_EQ (end["outcome"], "stopped");
+    EXPECT_EQ (end["reason"], "Firmhold was asked to quit (a signal, or the session ending)");
+    EXPECT_EQ ((juce::int64) end["bytesTaken"], 9 + 49 * 599);
+
+    // The next transfer's stop has a reason of its own, or none given.
+    ports.duringSend = [&] (const juce::String&) { protocol->signalThreadShouldExit(); };
+    protocol->startProtocol();
+    ASSERT_TRUE (runUntilThreadEnds());
+    const auto lines = recordLines();
+    ASSERT_EQ (lines.size(), 4);
+    EXPECT_EQ (lines[3]["outcome"], "stopped");
+    EXPECT_EQ (lines[3]["reason"], "Firmhold stopped the transfer");
+}
+
+TEST_F (RecordedTransfer, AnUnwritableRecordChangesNothingOfTheUpdate)
+{
+    // A file where the record's folder should be, unattended, as the strictest case.
+    ASSERT_TRUE (folder.getFile().replaceWithText ("not a folder"));
+    ScopedAutoUpdate scopedAutoUpdate;
+    QuitRecordingApplication application;
+    makeProtocol (builtInImage);
+
+    protocol->startProtocol();
+    ASSERT_TRUE (runUntilThreadEnds());
+
+    EXPECT_EQ (protocol->getStatusText(), "Update completed");
+    EXPECT_EQ (protocol->getOutcome(), ProtocolBaseClass::Outcome::completed);
+    EXPECT_EQ (application.quitRequests, 1);
+    EXPECT_EQ (sentBytes(), std::vector<juce::uint8> (builtInImage.getData(), builtInImage.getData() + builtInFirmwareSize));
+    EXPECT_EQ (folder.getFile().loadFileAsString(), "not a folder");
 }

@@ -1,4 +1,5 @@
 #include "app/StandardError.h"
+#include "common/UpdateRecord.h"
 #include "lookandfeel/TemplateLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,12 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
 
+    // The tests' transfers are written to a record of their own, never to the user's.
+    const auto recordFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("firmhold-tests-record", {}, false);
+    UpdateRecord testsRecord (recordFolder);
+    UpdateRecord::setCurrent (&testsRecord);
+
     if (! pinTestFonts())
         return 1;
 
@@ -106,5 +113,7 @@ int main (int argc, char** argv)
     const auto result = RUN_ALL_TESTS();
     StandardError::setCurrent (nullptr);
     TemplateLookAndFeel::setSansSerifTypefaces (nullptr, nullptr);
+    UpdateRecord::setCurrent (nullptr);
+    recordFolder.deleteRecursively();
     return result;
 }
