@@ -31,6 +31,15 @@ namespace
         require (options.autoUpdate || ! (options.hasOutputName || options.hasOutputId));
         require (options.hasOutputName || options.outputName.isEmpty());
         require (line.contains (options.outputName));
+        require (! options.outputName.startsWith ("--"));
+
+        // What follows --file is its path: options written after it only lengthen the path.
+        if (options.hasFile)
+        {
+            const auto longer = CommandLineOptions::parse (line + " -h --help -V --version --check --output Pedal");
+            require (longer.help == options.help && longer.version == options.version && longer.check == options.check);
+            require (longer.hasOutputName == options.hasOutputName && longer.outputName == options.outputName);
+        }
 
         // The same line read twice says the same.
         const auto again = CommandLineOptions::parse (line);
