@@ -12,7 +12,7 @@
 #      and removed; the Windows build runs under Wine (its windows, closing, unattended use
 #      from a command prompt, and its MIDI output on a simulated pedal port's bad days), and
 #      so do the unit and component tests, cross-built
-# Set FIRMHOLD_SKIP_VM=1 to leave out the guest runs (they need about eleven minutes),
+# Set FIRMHOLD_SKIP_VM=1 to leave out the guest runs (they need about thirteen minutes),
 # FIRMHOLD_SKIP_PACKAGES=1 to leave out the packages, FIRMHOLD_SKIP_WINE=1 the Windows build and its tests under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
