@@ -15,7 +15,7 @@ MainWindow::MainWindow (juce::String commandLine)
     setResizable (true, false);
     setContentOwned (content.release(), false);
     contentComp->watchKeysIn (*this);
-    setName (titleFor (*contentComp->getFirmwareImage()));
+    setName (contentComp->getFirmwareImage()->getTitle());
 
     // The native window is made once the panel has made its look the default, so that it is
     // made with that look from the start.
@@ -53,12 +53,3 @@ void MainWindow::closeButtonPressed()
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
 }
 
-juce::String MainWindow::titleFor (const FirmwareImage& image)
-{
-    auto title = image.getName() + " version " + image.getVersion();
-
-    if (image.getRevision() != 0)
-        title << " - R" << image.getRevision();
-
-    return title;
-}

@@ -21,9 +21,6 @@ public:
 
     ContentComp* getContentComp() const noexcept { return contentComp; }
 
-    /** name + " version " + version, then " - R" + revision unless the revision is 0. */
-    static juce::String titleFor (const FirmwareImage& image);
-
 private:
     ContentComp* contentComp = nullptr;  // owned by the window as its content component
 

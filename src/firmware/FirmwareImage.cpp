@@ -152,3 +152,13 @@ juce::String FirmwareImage::nameFromPath (const juce::String& path)
     const auto dot = afterSeparator.lastIndexOfChar ('.');
     return dot >= 0 ? afterSeparator.substring (0, dot) : afterSeparator;
 }
+
+juce::String FirmwareImage::getTitle() const
+{
+    auto title = name + " version " + version;
+
+    if (revision != 0)
+        title << " - R" << revision;
+
+    return title;
+}

@@ -43,6 +43,10 @@ public:
     juce::String getPath() const { return filePath; }
     juce::String getVersion() const { return version; }
     int getRevision() const noexcept { return revision; }
+
+    /** What the image is, as the window's title and the record of updates name it: name +
+        " version " + version, then " - R" + revision unless the revision is 0. */
+    juce::String getTitle() const;
     void setName (const juce::String& newName) { name = newName; }
 
     /** The file name without its extension: the text after the last '/' or '\', up to the

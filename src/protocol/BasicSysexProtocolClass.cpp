@@ -220,11 +220,7 @@ void BasicSysexProtocolClass::announceFailure (const juce::String& reason)
 void BasicSysexProtocolClass::beginRecord()
 {
     UpdateRecord::Transfer transfer;
-    transfer.imageName = firmwareImage->getName() + " version " + firmwareImage->getVersion();
-
-    if (firmwareImage->getRevision() != 0)
-        transfer.imageName << " - R" << firmwareImage->getRevision();
-
+    transfer.imageName = firmwareImage->getTitle();
     transfer.imageFile = firmwareImage->getPath();
     transfer.portName = portNameAtStart;
 

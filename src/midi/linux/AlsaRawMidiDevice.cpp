@@ -78,10 +78,6 @@ namespace
         return matches.size() == 1 ? matches[0] : juce::String();
     }
 
-    // alsa-lib writes each failed call to standard error ("SNDRV_RAWMIDI_IOCTL_STATUS failed:
-    // No such device"); the failure reaches the user once, in words, as the transfer's end.
-    void ignoreAlsaMessage (const char*, int, const char*, int, const char*, ...) {}
-
     //==============================================================================
     // The signal that cuts the kernel's release short. Its handler does nothing: what counts
     // is that a wait in the kernel ends when a signal with a handler arrives. A real-time
@@ -208,7 +204,9 @@ std::optional<AlsaRawMidiDevice::Address> AlsaRawMidiDevice::findKernelDevice (i
 std::unique_ptr<AlsaRawMidiDevice> AlsaRawMidiDevice::open (const juce::String& name, bool blockingWrites, size_t bufferSize,
                                                             size_t availMin, juce::String& whyNot)
 {
-    snd_lib_error_set_handler (ignoreAlsaMessage);
+    // alsa-lib writes each failed call to standard error ("SNDRV_RAWMIDI_IOCTL_STATUS failed:
+    // No such device"); the failure reaches the user once, in words, as the transfer's end.
+    AlsaErrors::silenceLibraryMessages();
 
     // Opened without waiting: a blocking open of a device that another program holds waits
     // until that program lets go, for ever if need be.
