@@ -45,18 +45,33 @@ bool CommandLineOptions::containsArgument (const juce::String& text, const juce:
     return false;
 }
 
-juce::String CommandLineOptions::readArgument (const juce::String& text)
+juce::Range<int> CommandLineOptions::findArgument (const juce::String& text, int from)
 {
-    const auto rest = text.trimStart();
+    auto start = juce::jmax (0, from);
 
-    if (rest.startsWithChar ('"'))
+    while (start < text.length() && juce::CharacterFunctions::isWhitespace (text[start]))
+        ++start;
+
+    if (text[start] == '"')
     {
-        const auto end = rest.indexOfChar (1, '"');
-        return end > 0 ? rest.substring (1, end) : rest.substring (1);
+        const auto closing = text.indexOfChar (start + 1, '"');
+        return { start, closing > start ? closing + 1 : text.length() };
     }
 
-    const auto blank = rest.indexOfAnyOf (" \t\r\n");
-    return blank >= 0 ? rest.substring (0, blank) : rest;
+    const auto blank = text.indexOfAnyOf (" \t\r\n", start);
+    return { start, blank >= 0 ? blank : text.length() };
+}
+
+juce::String CommandLineOptions::readArgument (const juce::String& text)
+{
+    const auto span = findArgument (text, 0);
+    const auto argument = text.substring (span.getStart(), span.getEnd());
+
+    if (! argument.startsWithChar ('"'))
+        return argument;
+
+    return argument.endsWithChar ('"') && argument.length() > 1 ? argument.substring (1, argument.length() - 1)
+                                                                : argument.substring (1);
 }
 
 long CommandLineOptions::readLeadingInteger (const juce::String& text)
@@ -85,10 +100,24 @@ CommandLineOptions CommandLineOptions::parse (const juce::String& commandLine)
         beforeFile = commandLine.substring (0, fileIndex);
     }
 
-    options.help = containsWholeWord (beforeFile, "--help") || containsArgument (beforeFile, "-h");
-    options.version = containsWholeWord (beforeFile, "--version") || containsArgument (beforeFile, "-V");
-    options.check = containsWholeWord (beforeFile, "--check");
-    options.history = containsWholeWord (beforeFile, "--history");
+    // --output's name is a port's, never an option: a port called "Pedal -V" asks for no
+    // version. Blanked out, it is no part of the text the other options are looked for in.
+    const juce::String nameOption ("--output");
+    const auto nameIndex = indexOfWholeWord (beforeFile, nameOption);
+    const auto afterName = nameIndex + nameOption.length();
+    const auto nameSpan = nameIndex >= 0 && juce::CharacterFunctions::isWhitespace (beforeFile[afterName])
+                              ? findArgument (beforeFile, afterName)
+                              : juce::Range<int>();
+    const auto nameText = beforeFile.substring (nameSpan.getStart(), nameSpan.getEnd());
+    const auto isName = nameSpan.getLength() > 0 && ! readArgument (nameText).startsWith ("--");
+    const auto optionText = isName ? beforeFile.replaceSection (nameSpan.getStart(), nameSpan.getLength(),
+                                                                juce::String::repeatedString (" ", nameSpan.getLength()))
+                                   : beforeFile;
+
+    options.help = containsWholeWord (optionText, "--help") || containsArgument (optionText, "-h");
+    options.version = containsWholeWord (optionText, "--version") || containsArgument (optionText, "-V");
+    options.check = containsWholeWord (optionText, "--check");
+    options.history = containsWholeWord (optionText, "--history");
 
     options.autoUpdate = containsWholeWord (commandLine, "--autoupdate");
     options.listOutputs = containsWholeWord (commandLine, "--list-outputs");
@@ -117,16 +146,10 @@ CommandLineOptions CommandLineOptions::parse (const juce::String& commandLine)
         // one with blanks comes quoted (fromArguments quotes it). "--output=NAME" is not read
         // as a name: the name follows a blank. Nor is the next option: "--output --file x.syx"
         // names no port.
-        const juce::String nameOption ("--output");
-        const auto nameIndex = indexOfWholeWord (beforeFile, nameOption);
         options.hasOutputName = nameIndex >= 0;
 
-        if (const auto afterName = nameIndex + nameOption.length();
-            options.hasOutputName && juce::CharacterFunctions::isWhitespace (beforeFile[afterName]))
-        {
-            if (const auto name = readArgument (beforeFile.substring (afterName)); ! name.startsWith ("--"))
-                options.outputName = name;
-        }
+        if (isName)
+            options.outputName = readArgument (nameText);
     }
 
     return options;

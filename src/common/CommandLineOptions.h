@@ -69,6 +69,10 @@ public:
         in "--h" or "a -h-b"). Case is ignored. */
     static bool containsArgument (const juce::String& text, const juce::String& option);
 
+    /** Where the argument that begins at from (after any blanks) stands in text: up to the
+        next blank, or one quoted string with its quotes. Empty when there is none. */
+    static juce::Range<int> findArgument (const juce::String& text, int from);
+
     /** The argument at the start of text (after any blanks): up to the next blank, or one
         quoted string without its quotes. Empty when there is none. */
     static juce::String readArgument (const juce::String& text);

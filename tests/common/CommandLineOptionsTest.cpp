@@ -236,6 +236,10 @@ namespace
         { "OutputWithoutName", "--autoupdate --output", false, false, false, "" },
         { "OutputFollowedByAnOption", "--autoupdate --output --file x.syx", false, false, false, "", "x.syx" },
         { "OutputWithEqualsHasNoName", "--autoupdate --output=Pedal", false, false, false, "" },
+        // What --output names is a port's name, never an option, with --autoupdate or not.
+        { "OptionsInsideTheOutputNameAreItsName", "--autoupdate --output \"Pedal -V --check --history\" -h", true, false, false,
+          "Pedal -V --check --history" },
+        { "OptionsInsideAnUnreadOutputName", "--output \"Pedal -h --version\"", false, false, false, nullptr },
         { "OutputInThePathIsThePath", "--autoupdate --file /tmp/--output x", false, false, false, nullptr, "/tmp/--output x" },
     };
 
